@@ -1,0 +1,20 @@
+# Thin wrapper over CMake; `sh scripts/install-deps.sh` installs what these targets need.
+BUILD_DIR ?= build
+EXAMPLE ?= examples/hello.yaml
+
+.PHONY: build run test bench clean
+
+$(BUILD_DIR)/build.ninja:
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release
+
+build: $(BUILD_DIR)/build.ninja
+	cmake --build $(BUILD_DIR)
+
+run: build
+	./$(BUILD_DIR)/korvel $(EXAMPLE)
+
+test: build
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -j2
+
+clean:
+	rm -rf $(BUILD_DIR)

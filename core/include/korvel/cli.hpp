@@ -1,0 +1,25 @@
+#pragma once
+
+#include <expected>
+#include <ostream>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "korvel/errors.hpp"
+
+namespace korvel::cli {
+
+/// The program: answers help and version requests, otherwise runs the chain file named by the
+/// first argument (`args[0]` is the program's own name; later arguments are never read).
+/// Writes only to `out` and `err`. Returns the exit status: 0, or 1 after an error report.
+int main(std::span<const std::string_view> args, std::ostream& out, std::ostream& err);
+
+/// Loads the chain file at `path` and carries out the run sequence, printing the result
+/// document on `out`.
+[[nodiscard]] std::expected<void, KorvelError> run(std::string path, std::ostream& out);
+
+/// Writes the version banner.
+void print_version(std::ostream& out);
+
+}  // namespace korvel::cli

@@ -1,0 +1,50 @@
+#include "korvel/chain_loader.hpp"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "korvel/chain_reader.hpp"
+#include "korvel/utf8.hpp"
+#include "unique_fd.hpp"
+
+namespace korvel {
+namespace {
+
+std::expected<std::string, std::error_code> read_whole_file(const std::string& path) {
+    UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file) {
+        return std::unexpected(std::error_code(errno, std::system_category()));
+    }
+    std::string content;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t count = ::read(file.get(), buffer, sizeof buffer);
+        if (count > 0) {
+            content.append(buffer, static_cast<std::size_t>(count));
+        } else if (count == 0) {
+            return content;
+        } else if (errno != EINTR) {
+            return std::unexpected(std::error_code(errno, std::system_category()));
+        }
+    }
+}
+
+}  // namespace
+
+std::expected<ChainHelper, KorvelError> load_chain(const std::string& path) {
+    auto text = read_whole_file(path);
+    if (!text) {
+        return std::unexpected(KorvelError::Io{path, text.error()});
+    }
+    if (!utf8::is_valid(*text)) {
+        return std::unexpected(KorvelError::Io{path, invalid_utf8_error()});
+    }
+    auto document = read_chain_document(*text);
+    if (!document) {
+        return std::unexpected(KorvelError::YamlParse{path, std::move(document.error())});
+    }
+    return std::move(*document);
+}
+
+}  // namespace korvel

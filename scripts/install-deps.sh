@@ -1,0 +1,23 @@
+#!/bin/sh
+# Installs the Debian packages that building, testing and benchmarking korvel need.
+# Run as root on Debian 12; packages already present are skipped.
+set -eu
+
+packages="g++ make cmake ninja-build pkg-config libyaml-dev libpcre2-dev nlohmann-json3-dev libgtest-dev libbenchmark-dev python3"
+
+missing=""
+for package in $packages; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q '^install ok installed$'; then
+        missing="$missing $package"
+    fi
+done
+
+if [ -z "$missing" ]; then
+    exit 0
+fi
+
+echo "Installing:$missing"
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -qq
+# shellcheck disable=SC2086
+apt-get install -y -qq --no-install-recommends $missing >/dev/null

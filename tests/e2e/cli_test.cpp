@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include "run_korvel.hpp"
+
+namespace korvel::testing {
+namespace {
+
+const std::string kBanner = "\x1b[92mkorvel\x1b[0m 0.9.0\n";
+const std::string kUsage =
+    "\n"
+    "\x1b[1mUsage\x1b[0m:\n"
+    "korvel <filename>\n"
+    "\n"
+    "\x1b[1mOptions\x1b[0m:\n"
+    "-h, --help     Print this help\n"
+    "-V, --version  Print version information\n";
+
+std::string error_report(const std::string& message) {
+    return "\n\x1b[31mError\x1b[0m: " + message + "\n";
+}
+
+struct CommandLineCase {
+    std::vector<std::string> args;
+    std::string out;
+    std::string err;
+    int status;
+};
+
+TEST(CommandLine, AnswersEachFormOfTheFirstArgument) {
+    const std::vector<CommandLineCase> cases = {
+        {{}, kUsage, "", 0},
+        {{"-h"}, kBanner + kUsage, "", 0},
+        {{"--help"}, kBanner + kUsage, "", 0},
+        {{"-V"}, kBanner, "", 0},
+        {{"--version"}, kBanner, "", 0},
+        {{"-V", "missing.yaml"}, kBanner, "", 0},
+        {{"--help", "-V"}, kBanner + kUsage, "", 0},
+    };
+    for (const auto& c : cases) {
+        const KorvelRun run = run_korvel(c.args);
+        EXPECT_EQ(run.out, c.out) << ::testing::PrintToString(c.args);
+        EXPECT_EQ(run.err, c.err) << ::testing::PrintToString(c.args);
+        EXPECT_EQ(run.status, c.status) << ::testing::PrintToString(c.args);
+    }
+}
+
+TEST(CommandLine, LookalikeSwitchesAreFileNames) {
+    for (const std::string arg : {"-H", "--Help", "-v", "-hV", "--versions", "-"}) {
+        const KorvelRun run = run_korvel({arg});
+        EXPECT_EQ(run.out, kBanner) << arg;
+        EXPECT_EQ(run.err, error_report("Failed to read file '" + arg +
+                                        "': No such file or directory (os error 2)"))
+            << arg;
+        EXPECT_EQ(run.status, 1) << arg;
+    }
+}
+
+TEST(CommandLine, OnlyTheFirstFileNameIsUsed) {
+    const KorvelRun run = run_korvel({"first-missing.yaml", "--help"});
+    EXPECT_EQ(run.out, kBanner);
+    EXPECT_EQ(run.err, error_report("Failed to read file 'first-missing.yaml': No such file or "
+                                    "directory (os error 2)"));
+    EXPECT_EQ(run.status, 1);
+}
+
+TEST(ChainLoading, ReportsUnreadableFiles) {
+    const std::string directory = fixture("");
+    const TempFile latin1("latin1.yaml", "name: caf\xe9\n");
+    const std::string& not_utf8 = latin1.path();
+    const std::vector<CommandLineCase> cases = {
+        {{directory}, kBanner,
+         error_report("Failed to read file '" + directory + "': Is a directory (os error 21)"), 1},
+        {{not_utf8}, kBanner,
+         error_report("Failed to read file '" + not_utf8 +
+                      "': stream did not contain valid UTF-8"),
+         1},
+    };
+    for (const auto& c : cases) {
+        const KorvelRun run = run_korvel(c.args);
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(run.status, c.status);
+    }
+}
+
+}  // namespace
+}  // namespace korvel::testing

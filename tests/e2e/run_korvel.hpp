@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace korvel::testing {
+
+/// What one run of the built `korvel` left.
+struct KorvelRun {
+    std::string out;
+    std::string err;
+    int status = -1;
+};
+
+/// Runs the built `korvel` with `args`, standard input from /dev/null, and waits for it.
+KorvelRun run_korvel(const std::vector<std::string>& args);
+
+/// A file named `name` holding `text`, in a fresh temporary directory removed with it.
+class TempFile {
+public:
+    TempFile(const std::string& name, const std::string& text);
+    ~TempFile();
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+
+    [[nodiscard]] const std::string& path() const { return path_; }
+
+private:
+    std::string dir_;
+    std::string path_;
+};
+
+/// The path of a fixture file under tests/e2e/fixtures.
+std::string fixture(const std::string& name);
+
+}  // namespace korvel::testing

@@ -1,0 +1,71 @@
+#include <unordered_set>
+
+#include "korvel/chain.hpp"
+
+namespace korvel {
+namespace {
+
+std::string output_reference(const std::string& step_key, const std::string& output) {
+    return "steps." + step_key + ".outputs." + output;
+}
+
+/// Whether `reference` names an output declared by a step after position `step_index`.
+bool names_later_output(const Chain& chain, std::size_t step_index,
+                        const std::string& reference) {
+    std::size_t index = 0;
+    for (const auto& [key, step] : chain.steps) {
+        if (index++ <= step_index) {
+            continue;
+        }
+        for (const auto& [output, declared] : step.outputs) {
+            if (output_reference(key, output) == reference) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+std::expected<void, KorvelError> Chain::validate() const {
+    std::unordered_set<std::string> parameter_references;
+    for (const auto& [parameter, declared] : parameters) {
+        parameter_references.insert("parameters." + parameter);
+    }
+    std::unordered_set<std::string> known_outputs;
+
+    std::size_t step_index = 0;
+    for (const auto& [key, step] : steps) {
+        for (const auto& [input, declared] : step.inputs) {
+            const auto* ref = std::get_if<Input::Ref>(&declared.form);
+            if (ref == nullptr || parameter_references.contains(ref->ref) ||
+                known_outputs.contains(ref->ref)) {
+                continue;
+            }
+            if (names_later_output(*this, step_index, ref->ref)) {
+                return std::unexpected(KorvelError::Validation{
+                    "Input '" + input + "' in step '" + key + "' references '" + ref->ref +
+                    "', which is a future step output"});
+            }
+            return std::unexpected(
+                KorvelError::UnresolvedReference{ref->ref, "step '" + key + "'"});
+        }
+        if (auto checked = step.validate(key); !checked) {
+            return checked;
+        }
+        for (const auto& [output, declared] : step.outputs) {
+            known_outputs.insert(output_reference(key, output));
+        }
+        ++step_index;
+    }
+    for (const auto& [result, declared] : results) {
+        if (!known_outputs.contains(declared.ref)) {
+            return std::unexpected(KorvelError::UnresolvedReference{
+                declared.ref, "chain result '" + result + "'"});
+        }
+    }
+    return {};
+}
+
+}  // namespace korvel

@@ -1,0 +1,50 @@
+#include <unordered_set>
+
+#include "korvel/pattern.hpp"
+#include "korvel/step.hpp"
+#include "korvel/utf8.hpp"
+#include "step/placeholder.hpp"
+
+namespace korvel {
+namespace {
+
+std::unexpected<KorvelError> invalid(std::string message) {
+    return std::unexpected(KorvelError::Validation{std::move(message)});
+}
+
+}  // namespace
+
+std::expected<void, KorvelError> Step::validate(const std::string& key) const {
+    const std::string& shown = name ? *name : key;
+
+    std::unordered_set<std::string_view> used;
+    for (auto placeholder = find_placeholder(script, 0); placeholder;
+         placeholder = find_placeholder(script, placeholder->end)) {
+        const std::string input(placeholder->input_name);
+        if (!inputs.contains(input)) {
+            return invalid("Step '" + shown + "' script references input '" + input +
+                           "' that is not declared");
+        }
+        used.insert(placeholder->input_name);
+    }
+    for (const auto& [input, declared] : inputs) {
+        if (!used.contains(input)) {
+            return invalid("Step '" + shown + "' has input '" + input +
+                           "' that is declared but never used in the script");
+        }
+    }
+    for (const auto& [output, declared] : outputs) {
+        if (utf8::trim_white_space(declared.pattern).empty()) {
+            return invalid("Output '" + output + "' in step '" + shown +
+                           "' has empty capture pattern");
+        }
+        if (auto compiled = Pattern::compile(declared.pattern); !compiled) {
+            return invalid("Output '" + output + "' in step '" + shown +
+                           "' has invalid regex pattern '" + declared.pattern +
+                           "': " + compiled.error());
+        }
+    }
+    return {};
+}
+
+}  // namespace korvel

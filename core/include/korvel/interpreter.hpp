@@ -12,6 +12,15 @@ struct Interpreter {
     std::string command;
     std::vector<std::string> args;
     std::string extension;
+
+    friend bool operator==(const Interpreter&, const Interpreter&) = default;
 };
+
+/// An interpreter with the name that steps give in their `type`.
+using NamedInterpreter = std::pair<std::string, Interpreter>;
+
+/// The built-in interpreters, freshly built, in this order: bash, batch, powershell, pwsh,
+/// python, python3.
+[[nodiscard]] std::vector<NamedInterpreter> default_interpreters();
 
 }  // namespace korvel

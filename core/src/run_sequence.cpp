@@ -1,7 +1,26 @@
 #include "korvel/run_sequence.hpp"
 
+#include "korvel/interrupt.hpp"
+#include "korvel/result_document.hpp"
+
 namespace korvel {
 
-std::expected<void, KorvelError> run_sequence(ChainHelper, std::ostream&) { return {}; }
+std::expected<void, KorvelError> run_sequence(ChainHelper helper, std::ostream& out) {
+    const Chain chain = Chain::from(std::move(helper));
+    if (auto valid = chain.validate(); !valid) {
+        return std::unexpected(std::move(valid.error()));
+    }
+    const ChainResult result = chain.run();
+    // An interrupted run ends without a document; the command line reports the signal.
+    if (interrupt::pending_signal()) {
+        return {};
+    }
+    auto document = serialize(result);
+    if (!document) {
+        return std::unexpected(std::move(document.error()));
+    }
+    out << *document << '\n';
+    return {};
+}
 
 }  // namespace korvel

@@ -1,12 +1,17 @@
 #pragma once
 
 #include <cstdint>
+#include <expected>
 #include <optional>
 #include <string>
 
+#include "korvel/errors.hpp"
+
 #include "korvel/input.hpp"
+#include "korvel/interpreter.hpp"
 #include "korvel/ordered_map.hpp"
 #include "korvel/output.hpp"
+#include "korvel/result_document.hpp"
 
 namespace korvel {
 
@@ -18,6 +23,25 @@ struct Step {
     std::string type;
     std::string script;
     OrderedMap<Output> outputs;
+
+    /// The script with each `{{ inputs.<name> }}` placeholder of a resolved input replaced by
+    /// its text, verbatim; placeholders of other names stay as written.
+    [[nodiscard]] std::string build_script(const OrderedMap<std::string>& resolved_inputs) const;
+
+    /// Captures each output, in order, from the first match of its pattern in `stdout_text`,
+    /// removing every occurrence of the whole match from `stdout_text` as it goes. Fails with
+    /// `Execution` when a pattern does not compile, does not match or captures no group.
+    [[nodiscard]] std::expected<OrderedMap<std::string>, KorvelError> extract_outputs(
+        std::string& stdout_text) const;
+
+    /// Runs the step under the tighter of its own time limit and `chain_budget` seconds (0 for
+    /// none). Never fails as a call: a failure is the result's `error`.
+    [[nodiscard]] StepResult run(const OrderedMap<std::string>& resolved_inputs,
+                                 std::uint64_t chain_budget, const Interpreter& interpreter) const;
+
+    /// Checks that placeholders and declared inputs agree and that every output pattern
+    /// compiles. Fails with `Validation`, naming the step by `name`, or by `key` without one.
+    [[nodiscard]] std::expected<void, KorvelError> validate(const std::string& key) const;
 };
 
 }  // namespace korvel

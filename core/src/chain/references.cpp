@@ -66,16 +66,13 @@ std::pair<OrderedMap<std::string>, std::vector<KorvelError>> Chain::collect_chai
     return {std::move(found), std::move(errors)};
 }
 
-std::pair<std::optional<OrderedMap<std::string>>, std::vector<KorvelError>>
-Chain::serialize_parameters() const {
-    if (parameters.empty()) {
-        return {};
-    }
+std::pair<OrderedMap<std::string>, std::vector<KorvelError>> Chain::serialize_parameters()
+    const {
     OrderedMap<std::string> texts;
     for (const auto& [parameter, declared] : parameters) {
         auto text = to_string_value(declared.type, declared.value);
         if (!text) {
-            return {std::nullopt, {std::move(text.error())}};
+            return {OrderedMap<std::string>{}, {std::move(text.error())}};
         }
         texts.insert_or_replace(parameter, std::move(*text));
     }

@@ -3,6 +3,13 @@
 #include "korvel/interrupt.hpp"
 
 namespace korvel {
+
+struct Chain::RunState {
+    OutputTable outputs;
+    OrderedMap<StepResult> step_results;
+    std::vector<KorvelError> errors;
+};
+
 namespace {
 
 /// The step's share of the chain's time limit, or the error that stops the chain before it.
@@ -80,12 +87,8 @@ ChainResult Chain::run() const {
     result.name = name;
     result.duration_ms = elapsed_ms(start);
     result.parameters = std::move(parameter_texts);
-    if (!state.step_results.empty()) {
-        result.steps = std::move(state.step_results);
-    }
-    if (!results_found.empty()) {
-        result.results = std::move(results_found);
-    }
+    result.steps = std::move(state.step_results);
+    result.results = std::move(results_found);
     result.errors = std::move(state.errors);
     return result;
 }

@@ -65,6 +65,15 @@ TEST_F(RunnerTest, RejectsUnusableRequestsAndLeavesNoFile) {
     }
 }
 
+TEST_F(RunnerTest, ReportsATemporaryDirectoryItCannotWriteTo) {
+    const ScopedEnv tmpdir("TMPDIR", work_.path() + "/missing");
+    auto outcome = runner::run("echo hi", kBash, 5);
+    ASSERT_FALSE(outcome.has_value());
+    EXPECT_EQ(outcome.error().text(),
+              "Runner error: Failed to write temp script file: No such file or directory (os "
+              "error 2)");
+}
+
 struct RunCase {
     std::string script;
     std::uint64_t timeout_secs;

@@ -45,17 +45,22 @@ class SpawnAttributes {
     posix_spawnattr_t attributes_;
 };
 
-/// Owns the file actions that put the two pipes' write ends on descriptors 1 and 2.
-class OutputRedirection {
+/// Owns the file actions: the two pipes' write ends on descriptors 1 and 2, and maybe the
+/// terminal on standard input.
+class FileActions {
   public:
-    OutputRedirection(int stdout_fd, int stderr_fd) {
+    FileActions(int stdout_fd, int stderr_fd, bool take_terminal) {
         posix_spawn_file_actions_init(&actions_);
         posix_spawn_file_actions_adddup2(&actions_, stdout_fd, STDOUT_FILENO);
         posix_spawn_file_actions_adddup2(&actions_, stderr_fd, STDERR_FILENO);
+        if (take_terminal) {
+            // Done in the child, so the script cannot touch the terminal before it owns it.
+            posix_spawn_file_actions_addtcsetpgrp_np(&actions_, STDIN_FILENO);
+        }
     }
-    ~OutputRedirection() { posix_spawn_file_actions_destroy(&actions_); }
-    OutputRedirection(const OutputRedirection&) = delete;
-    OutputRedirection& operator=(const OutputRedirection&) = delete;
+    ~FileActions() { posix_spawn_file_actions_destroy(&actions_); }
+    FileActions(const FileActions&) = delete;
+    FileActions& operator=(const FileActions&) = delete;
 
     [[nodiscard]] const posix_spawn_file_actions_t* get() const { return &actions_; }
 
@@ -165,7 +170,8 @@ void ChildProcess::kill_group_and_reap() {
 }
 
 std::expected<SpawnedChild, std::error_code> spawn_child(
-    const std::vector<std::string>& argv, const std::vector<std::string>& extra_environment) {
+    const std::vector<std::string>& argv, const std::vector<std::string>& extra_environment,
+    bool take_terminal) {
     auto stdout_pipe = make_pipe();
     if (!stdout_pipe) {
         return std::unexpected(stdout_pipe.error());
@@ -179,10 +185,11 @@ std::expected<SpawnedChild, std::error_code> spawn_child(
     const std::vector<char*> argument_pointers = c_array(arguments);
     const std::vector<char*> environment_pointers = c_array(environment);
     const SpawnAttributes attributes;
-    const OutputRedirection redirection(stdout_pipe->write_end.get(), stderr_pipe->write_end.get());
+    const FileActions actions(stdout_pipe->write_end.get(), stderr_pipe->write_end.get(),
+                              take_terminal);
     pid_t pid = 0;
     const int error_number =
-        ::posix_spawnp(&pid, argument_pointers[0], redirection.get(), attributes.get(),
+        ::posix_spawnp(&pid, argument_pointers[0], actions.get(), attributes.get(),
                        argument_pointers.data(), environment_pointers.data());
     if (error_number != 0) {
         return std::unexpected(std::error_code(error_number, std::system_category()));

@@ -56,9 +56,11 @@ struct SpawnedChild {
 /// Starts `argv[0]` (looked up in `PATH` when it has no "/") with `argv`, korvel's environment
 /// plus `extra_environment` entries ("NAME=value", replacing a variable of that name), in a new
 /// process group with default signal dispositions and an empty signal mask. Standard input is
-/// korvel's; standard output and standard error go to new pipes. Fails with the error of the
-/// pipe, spawn or exec call.
+/// korvel's; with `take_terminal` the new group becomes the foreground of that terminal before
+/// exec. Standard output and standard error go to new pipes. Fails with the error of the pipe,
+/// spawn or exec call.
 [[nodiscard]] std::expected<SpawnedChild, std::error_code> spawn_child(
-    const std::vector<std::string>& argv, const std::vector<std::string>& extra_environment);
+    const std::vector<std::string>& argv, const std::vector<std::string>& extra_environment,
+    bool take_terminal);
 
 }  // namespace korvel::runner

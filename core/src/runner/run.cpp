@@ -74,16 +74,15 @@ std::expected<RunOutcome, KorvelError> run(const std::string& script,
     if (const auto signal = interrupt::pending_signal()) {
         return std::unexpected(interrupted_error(*signal));
     }
-    TerminalHandoff terminal;
-    auto child =
-        spawn_child(child_arguments(interpreter, temp->path), extra_environment(interpreter));
+    const TerminalHandoff terminal;
+    auto child = spawn_child(child_arguments(interpreter, temp->path),
+                             extra_environment(interpreter), terminal.lends());
     if (!child) {
         return std::unexpected(KorvelError::Runner{"Failed to start command: " +
                                                    describe_system_error(child.error())});
     }
     const auto deadline = std::chrono::steady_clock::now() +
                           std::chrono::seconds(std::min(limit_secs, kLongestLimitSecs));
-    terminal.hand_to(child->process.pid());
     auto collected = collect_output(*child, deadline, limit_secs);
     if (!collected) {
         return std::unexpected(std::move(collected.error()));

@@ -1,25 +1,25 @@
 #pragma once
 
-#include <sys/types.h>
-
 namespace korvel::runner {
 
 /// Lends the controlling terminal on standard input to a step's process group, as shells do for
 /// a foreground job, so the script can read from it and the user's Ctrl-C reaches the script.
-/// Takes the terminal back when destroyed. Does nothing when standard input is not a terminal
-/// or korvel is not the terminal's foreground process group.
+/// The child takes the terminal itself before exec (see `spawn_child`), so the script never
+/// runs in the background of its terminal; korvel takes the terminal back when this is dropped.
 class TerminalHandoff {
   public:
-    TerminalHandoff() = default;
+    /// Decides whether to lend: only when standard input is a terminal and korvel's process
+    /// group is its foreground.
+    TerminalHandoff();
     ~TerminalHandoff();
     TerminalHandoff(const TerminalHandoff&) = delete;
     TerminalHandoff& operator=(const TerminalHandoff&) = delete;
 
-    /// Makes `group` the terminal's foreground process group, if korvel holds that place.
-    void hand_to(pid_t group);
+    /// Whether the step's child is to take the terminal.
+    [[nodiscard]] bool lends() const { return lends_; }
 
   private:
-    bool handed_ = false;
+    bool lends_;
 };
 
 }  // namespace korvel::runner

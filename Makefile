@@ -16,5 +16,11 @@ run: build
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j2
 
+# Benchmarks build into the same tree; `make test` then builds them too but never runs them.
+bench: $(BUILD_DIR)/build.ninja
+	cmake -S . -B $(BUILD_DIR) -DKORVEL_BENCHMARKS=ON
+	cmake --build $(BUILD_DIR) --target korvel_benchmarks
+	./$(BUILD_DIR)/bench/korvel_benchmarks
+
 clean:
 	rm -rf $(BUILD_DIR)

@@ -1,6 +1,7 @@
 #include "korvel/cli.hpp"
 
 #include "korvel/chain_loader.hpp"
+#include "korvel/interrupt.hpp"
 #include "korvel/run_sequence.hpp"
 
 namespace korvel::cli {
@@ -11,6 +12,7 @@ constexpr std::string_view kRed = "\x1b[31m";
 constexpr std::string_view kBold = "\x1b[1m";
 constexpr std::string_view kReset = "\x1b[0m";
 constexpr std::string_view kVersion = "0.9.0";
+constexpr int kSignalStatusBase = 128;
 
 void print_usage(std::ostream& out) {
     out << '\n'
@@ -55,7 +57,12 @@ int main(std::span<const std::string_view> args, std::ostream& out, std::ostream
         print_version(out);
         return 0;
     }
+    interrupt::install_handlers();
     auto outcome = run(std::string(first), out);
+    // A stop signal ends the run quietly, with the status a shell reports for that signal.
+    if (const auto signal = interrupt::pending_signal()) {
+        return kSignalStatusBase + *signal;
+    }
     if (!outcome) {
         print_version(out);
         out.flush();

@@ -1,16 +1,23 @@
 #include "korvel/utf8.hpp"
 
+#include <array>
 #include <cstddef>
 
 namespace korvel::utf8 {
 namespace {
 
-/// Length of the well-formed sequence at `at`, or 0 if it is not well formed.
-std::size_t sequence_length(std::string_view bytes, std::size_t at) {
+/// How the bytes at one position read: `length` bytes were taken, forming a well-formed
+/// character when `valid`, otherwise the maximal ill-formed subpart.
+struct Scan {
+    std::size_t length;
+    bool valid;
+};
+
+Scan scan_at(std::string_view bytes, std::size_t at) {
     auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
     const unsigned char lead = byte(at);
     if (lead < 0x80) {
-        return 1;
+        return {1, true};
     }
     std::size_t length = 0;
     unsigned char low = 0x80;
@@ -26,33 +33,107 @@ std::size_t sequence_length(std::string_view bytes, std::size_t at) {
         low = lead == 0xF0 ? 0x90 : low;    // overlong forms
         high = lead == 0xF4 ? 0x8F : high;  // past U+10FFFF
     } else {
-        return 0;
+        return {1, false};
     }
-    if (at + length > bytes.size()) {
-        return 0;
+    // The second byte has the narrowed range; later ones any continuation byte. The scan stops
+    // at the first byte that cannot continue, which bounds the maximal subpart.
+    std::size_t taken = 1;
+    while (taken < length && at + taken < bytes.size()) {
+        const unsigned char next = byte(at + taken);
+        const bool fits = taken == 1 ? next >= low && next <= high : next >= 0x80 && next <= 0xBF;
+        if (!fits) {
+            break;
+        }
+        ++taken;
     }
-    if (byte(at + 1) < low || byte(at + 1) > high) {
-        return 0;
+    return {taken, taken == length};
+}
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+/// The White_Space characters outside ASCII, encoded.
+constexpr std::array<std::string_view, 19> kWideWhiteSpace = {
+    "\xC2\x85",     "\xC2\xA0",     "\xE1\x9A\x80", "\xE2\x80\x80", "\xE2\x80\x81",
+    "\xE2\x80\x82", "\xE2\x80\x83", "\xE2\x80\x84", "\xE2\x80\x85", "\xE2\x80\x86",
+    "\xE2\x80\x87", "\xE2\x80\x88", "\xE2\x80\x89", "\xE2\x80\x8A", "\xE2\x80\xA8",
+    "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F", "\xE3\x80\x80",
+};
+
+bool is_ascii_white_space(char c) { return (c >= '\t' && c <= '\r') || c == ' '; }
+
+/// Length of the White_Space character that `text` starts with, or 0.
+std::size_t leading_white_space(std::string_view text) {
+    if (is_ascii_white_space(text.front())) {
+        return 1;
     }
-    for (std::size_t i = 2; i < length; ++i) {
-        if (byte(at + i) < 0x80 || byte(at + i) > 0xBF) {
-            return 0;
+    for (std::string_view space : kWideWhiteSpace) {
+        if (text.starts_with(space)) {
+            return space.size();
         }
     }
-    return length;
+    return 0;
+}
+
+/// Length of the White_Space character that `text` ends with, or 0.
+std::size_t trailing_white_space(std::string_view text) {
+    if (is_ascii_white_space(text.back())) {
+        return 1;
+    }
+    for (std::string_view space : kWideWhiteSpace) {
+        if (text.ends_with(space)) {
+            return space.size();
+        }
+    }
+    return 0;
 }
 
 }  // namespace
 
 bool is_valid(std::string_view bytes) {
     for (std::size_t at = 0; at < bytes.size();) {
-        const std::size_t length = sequence_length(bytes, at);
-        if (length == 0) {
+        const Scan scan = scan_at(bytes, at);
+        if (!scan.valid) {
             return false;
         }
-        at += length;
+        at += scan.length;
     }
     return true;
+}
+
+std::string decode_lossy(std::string bytes) {
+    if (is_valid(bytes)) {
+        return bytes;
+    }
+    std::string text;
+    text.reserve(bytes.size() + bytes.size() / 2);
+    for (std::size_t at = 0; at < bytes.size();) {
+        const Scan scan = scan_at(bytes, at);
+        if (scan.valid) {
+            text.append(bytes, at, scan.length);
+        } else {
+            text.append(kReplacement);
+        }
+        at += scan.length;
+    }
+    return text;
+}
+
+std::string_view trim_white_space(std::string_view text) {
+    while (!text.empty()) {
+        const std::size_t length = leading_white_space(text);
+        if (length == 0) {
+            break;
+        }
+        text.remove_prefix(length);
+    }
+    while (!text.empty()) {
+        const std::size_t length = trailing_white_space(text);
+        if (length == 0) {
+            break;
+        }
+        text.remove_suffix(length);
+    }
+    return text;
 }
 
 }  // namespace korvel::utf8

@@ -33,7 +33,8 @@ std::filesystem::path make_temp_dir() {
 
 }  // namespace
 
-KorvelRun run_korvel(const std::vector<std::string>& args) {
+KorvelRun run_korvel(const std::vector<std::string>& args,
+                     const std::function<void(pid_t)>& while_running) {
     const auto dir = make_temp_dir();
     const auto out_path = (dir / "stdout").string();
     const auto err_path = (dir / "stderr").string();
@@ -57,6 +58,9 @@ KorvelRun run_korvel(const std::vector<std::string>& args) {
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
         throw std::runtime_error("cannot start korvel");
+    }
+    if (while_running) {
+        while_running(pid);
     }
     int wait_status = 0;
     while (waitpid(pid, &wait_status, 0) < 0) {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <sys/types.h>
+
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,7 +16,9 @@ struct KorvelRun {
 };
 
 /// Runs the built `korvel` with `args`, standard input from /dev/null, and waits for it.
-KorvelRun run_korvel(const std::vector<std::string>& args);
+/// `while_running`, if given, is called with korvel's process id before the wait.
+KorvelRun run_korvel(const std::vector<std::string>& args,
+                     const std::function<void(pid_t)>& while_running = {});
 
 /// A file named `name` holding `text`, in a fresh temporary directory removed with it.
 class TempFile {

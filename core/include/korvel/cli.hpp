@@ -12,7 +12,9 @@ namespace korvel::cli {
 
 /// The program: answers help and version requests, otherwise runs the chain file named by the
 /// first argument (`args[0]` is the program's own name; later arguments are never read).
-/// Writes only to `out` and `err`. Returns the exit status: 0, or 1 after an error report.
+/// Writes only to `out` and `err`. Returns the exit status: 0, 1 after an error report, or
+/// 128 + N when signal N (SIGINT, SIGTERM, SIGHUP) stopped a chain run, which then prints nothing
+/// more. A chain run installs the handlers of `interrupt` for the rest of the process.
 int main(std::span<const std::string_view> args, std::ostream& out, std::ostream& err);
 
 /// Loads the chain file at `path` and carries out the run sequence, printing the result

@@ -1,10 +1,19 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace korvel::utf8 {
 
 /// Whether `bytes` is well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
 [[nodiscard]] bool is_valid(std::string_view bytes);
+
+/// `bytes` as UTF-8 text: each maximal ill-formed subpart becomes one U+FFFD. Well-formed input
+/// is handed back as it is, without a copy.
+[[nodiscard]] std::string decode_lossy(std::string bytes);
+
+/// `text` without the characters of the Unicode White_Space property at either end. `text` is
+/// UTF-8; the result views the same characters.
+[[nodiscard]] std::string_view trim_white_space(std::string_view text);
 
 }  // namespace korvel::utf8

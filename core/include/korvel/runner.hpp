@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "korvel/errors.hpp"
+#include "korvel/interpreter.hpp"
+
+namespace korvel {
+
+/// What a finished script left.
+struct RunOutcome {
+    /// The exit status (0 to 255), or -1 when a signal ended the script.
+    std::int32_t exit_code = 0;
+    /// Standard output, decoded and trimmed; absent when nothing is left.
+    std::optional<std::string> stdout;
+    /// Standard error, decoded, without noise lines, trimmed; absent when nothing is left.
+    std::optional<std::string> stderr;
+};
+
+/// How a child process ended: by exiting with `exit_status` (0 to 255), or by `signal` when
+/// that is not 0.
+struct ChildExit {
+    int exit_status = 0;
+    int signal = 0;
+    bool operator==(const ChildExit&) const = default;
+};
+
+namespace runner {
+
+/// Deletes the file at the path it holds when it goes out of scope; failures are ignored. A
+/// moved-from remover deletes nothing.
+class TempRemover {
+  public:
+    explicit TempRemover(std::string path) : path_(std::move(path)) {}
+    TempRemover(TempRemover&& other) noexcept : path_(std::exchange(other.path_, {})) {}
+    TempRemover& operator=(TempRemover&&) = delete;
+    ~TempRemover();
+
+  private:
+    std::string path_;
+};
+
+/// Builds the outcome from how a child ended and the bytes it wrote on standard output and
+/// standard error.
+[[nodiscard]] RunOutcome process_result(const ChildExit& exit, std::string stdout_bytes,
+                                        std::string stderr_bytes);
+
+/// The time limit applied when the caller passes 0.
+inline constexpr std::uint64_t kDefaultTimeoutSecs = 86400;
+
+/// Runs `script` (a line feed appended) from a temporary file under `interpreter`, in its own
+/// process group, and waits for it. `timeout_secs` 0 means `kDefaultTimeoutSecs`. Fails with
+/// `Runner` when the script cannot be prepared or started or a stop signal arrived (see
+/// `interrupt`), `Execution` when the child cannot be watched, `Timeout` when the limit passed;
+/// on every failure after the start the step's whole process group has been killed. The
+/// temporary file is gone when the call returns.
+[[nodiscard]] std::expected<RunOutcome, KorvelError> run(const std::string& script,
+                                                         const Interpreter& interpreter,
+                                                         std::uint64_t timeout_secs);
+
+}  // namespace runner
+}  // namespace korvel

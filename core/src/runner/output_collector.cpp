@@ -1,0 +1,161 @@
+#include "runner/output_collector.hpp"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <optional>
+
+#include "korvel/interrupt.hpp"
+
+namespace korvel::runner {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+/// Where pidfds are missing, how often the child is asked whether it has exited.
+constexpr std::chrono::milliseconds kFallbackPollInterval{10};
+/// The capacity of a default pipe: one read takes all that can be waiting.
+constexpr std::size_t kReadChunk = 64 * 1024;
+
+std::error_code last_error() { return {errno, std::system_category()}; }
+
+KorvelError execution_failure(std::string_view what, const std::error_code& error) {
+    return KorvelError::Execution{std::string(what) + describe_system_error(error)};
+}
+
+struct Stream {
+    UniqueFd* fd;
+    std::string bytes;
+};
+
+/// One read of what `stream` has ready; closes it at end of file.
+std::expected<void, std::error_code> read_ready(Stream& stream) {
+    std::array<char, kReadChunk> buffer;
+    const ssize_t count = ::read(stream.fd->get(), buffer.data(), buffer.size());
+    if (count < 0) {
+        if (errno == EINTR || errno == EAGAIN) {
+            return {};
+        }
+        return std::unexpected(last_error());
+    }
+    if (count == 0) {
+        stream.fd->reset();
+        return {};
+    }
+    stream.bytes.append(buffer.data(), static_cast<std::size_t>(count));
+    return {};
+}
+
+int poll_timeout_ms(Clock::time_point now, Clock::time_point until, bool fallback) {
+    auto wait =
+        std::chrono::ceil<std::chrono::milliseconds>(std::max(until - now, Clock::duration{}));
+    if (fallback) {
+        wait = std::min(wait, kFallbackPollInterval);
+    }
+    return static_cast<int>(std::min<std::int64_t>(wait.count(), INT_MAX));
+}
+
+/// The watch over one child: its streams, and how it ended once it has.
+class Watch {
+  public:
+    Watch(SpawnedChild& child, Clock::time_point deadline)
+        : child_(child),
+          deadline_(deadline),
+          streams_{Stream{&child.stdout_pipe, {}}, Stream{&child.stderr_pipe, {}}} {}
+
+    std::expected<CollectedOutput, KorvelError> run(std::uint64_t timeout_secs);
+
+  private:
+    /// Waits for the next event (output, the child's end, a signal, a time limit) and handles it.
+    std::expected<void, KorvelError> step(Clock::time_point now);
+    std::expected<void, KorvelError> check_exit();
+    [[nodiscard]] bool streams_closed() const { return !*streams_[0].fd && !*streams_[1].fd; }
+
+    SpawnedChild& child_;
+    Clock::time_point deadline_;
+    std::array<Stream, 2> streams_;
+    std::optional<ChildExit> exit_;
+    Clock::time_point give_up_output_at_;
+};
+
+std::expected<CollectedOutput, KorvelError> Watch::run(std::uint64_t timeout_secs) {
+    for (;;) {
+        if (const auto signal = interrupt::pending_signal()) {
+            child_.process.kill_group_and_reap();
+            return std::unexpected(interrupted_error(*signal));
+        }
+        const Clock::time_point now = Clock::now();
+        if (exit_ && (streams_closed() || now >= give_up_output_at_)) {
+            return CollectedOutput{*exit_, std::move(streams_[0].bytes),
+                                   std::move(streams_[1].bytes)};
+        }
+        if (!exit_ && now >= deadline_) {
+            child_.process.kill_group_and_reap();
+            return std::unexpected(KorvelError::Timeout{"Step execution timed out", timeout_secs});
+        }
+        if (auto handled = step(now); !handled) {
+            return std::unexpected(std::move(handled.error()));
+        }
+    }
+}
+
+std::expected<void, KorvelError> Watch::step(Clock::time_point now) {
+    const bool fallback = !exit_ && child_.process.pidfd() < 0;
+    // Negative descriptors (closed streams, an ended child, no signal pipe) are skipped by poll.
+    std::array<pollfd, 4> watched = {{
+        {streams_[0].fd->get(), POLLIN, 0},
+        {streams_[1].fd->get(), POLLIN, 0},
+        {exit_ ? -1 : child_.process.pidfd(), POLLIN, 0},
+        {interrupt::wake_fd(), POLLIN, 0},
+    }};
+    const Clock::time_point until = exit_ ? give_up_output_at_ : deadline_;
+    if (::poll(watched.data(), watched.size(), poll_timeout_ms(now, until, fallback)) < 0) {
+        if (errno == EINTR) {
+            return {};
+        }
+        return std::unexpected(execution_failure("Failed to check process: ", last_error()));
+    }
+    for (std::size_t i = 0; i < streams_.size(); ++i) {
+        if (watched[i].revents == 0) {
+            continue;
+        }
+        if (auto read = read_ready(streams_[i]); !read) {
+            return std::unexpected(
+                execution_failure("Failed to wait for process output: ", read.error()));
+        }
+    }
+    if (fallback || watched[2].revents != 0) {
+        return check_exit();
+    }
+    return {};
+}
+
+std::expected<void, KorvelError> Watch::check_exit() {
+    auto exit = child_.process.peek_exit();
+    if (!exit) {
+        return std::unexpected(execution_failure("Failed to check process: ", exit.error()));
+    }
+    if (*exit) {
+        exit_ = **exit;
+        give_up_output_at_ = Clock::now() + kBackgroundOutputGrace;
+    }
+    return {};
+}
+
+}  // namespace
+
+KorvelError interrupted_error(int signal) {
+    return KorvelError::Runner{"Interrupted by signal " + interrupt::signal_name(signal)};
+}
+
+std::expected<CollectedOutput, KorvelError> collect_output(SpawnedChild& child,
+                                                           Clock::time_point deadline,
+                                                           std::uint64_t timeout_secs) {
+    return Watch(child, deadline).run(timeout_secs);
+}
+
+}  // namespace korvel::runner

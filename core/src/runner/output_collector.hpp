@@ -1,0 +1,36 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <string>
+
+#include "korvel/errors.hpp"
+#include "runner/child_process.hpp"
+
+namespace korvel::runner {
+
+/// Once the script's own process has exited, how long output from processes it left running
+/// may still arrive before the pipes are abandoned (those processes are left alone).
+inline constexpr std::chrono::milliseconds kBackgroundOutputGrace{150};
+
+/// Everything an ended child left; the child itself is not reaped yet.
+struct CollectedOutput {
+    ChildExit exit;
+    std::string stdout_bytes;
+    std::string stderr_bytes;
+};
+
+/// The failure returned when `signal` asked korvel to stop while a step ran.
+[[nodiscard]] KorvelError interrupted_error(int signal);
+
+/// Drains both pipes of `child` while waiting for it to exit, without delay between events.
+/// Returns once the child has ended and its output is in (or the grace period is over).
+/// Stops the child's whole group (and reaps it) when `deadline` passes, failing with `Timeout`
+/// carrying `timeout_secs`, or when a stop signal is pending, failing with `interrupted_error`.
+/// Fails with `Execution` when the child cannot be watched or its output not read.
+[[nodiscard]] std::expected<CollectedOutput, KorvelError> collect_output(
+    SpawnedChild& child, std::chrono::steady_clock::time_point deadline,
+    std::uint64_t timeout_secs);
+
+}  // namespace korvel::runner

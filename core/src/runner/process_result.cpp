@@ -1,0 +1,69 @@
+#include <array>
+#include <string_view>
+
+#include "korvel/runner.hpp"
+#include "korvel/utf8.hpp"
+
+namespace korvel::runner {
+namespace {
+
+/// Lines that PowerShell writes to standard error on its own account.
+constexpr std::array<std::string_view, 2> kNoiseMarkers = {"[Perftrack", "NamedPipeIPC"};
+
+bool is_noise(std::string_view line) {
+    for (std::string_view marker : kNoiseMarkers) {
+        if (line.find(marker) != std::string_view::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+/// `text` without its noise lines; CR LF line ends come out as LF.
+std::string without_noise_lines(std::string_view text) {
+    std::string kept;
+    bool first = true;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+        if (end != std::string_view::npos && line.ends_with('\r')) {
+            line.remove_suffix(1);
+        }
+        if (is_noise(line)) {
+            continue;
+        }
+        if (!first) {
+            kept += '\n';
+        }
+        kept += line;
+        first = false;
+    }
+    return kept;
+}
+
+/// Trims `text` in place, so that large output is not copied again.
+std::optional<std::string> trimmed_or_absent(std::string text) {
+    const std::string_view trimmed = utf8::trim_white_space(text);
+    if (trimmed.empty()) {
+        return std::nullopt;
+    }
+    const auto start = static_cast<std::size_t>(trimmed.data() - text.data());
+    text.resize(start + trimmed.size());
+    text.erase(0, start);
+    return text;
+}
+
+}  // namespace
+
+RunOutcome process_result(const ChildExit& exit, std::string stdout_bytes,
+                          std::string stderr_bytes) {
+    RunOutcome outcome;
+    outcome.exit_code = exit.signal != 0 ? -1 : exit.exit_status;
+    outcome.stdout = trimmed_or_absent(utf8::decode_lossy(std::move(stdout_bytes)));
+    const std::string error_text = utf8::decode_lossy(std::move(stderr_bytes));
+    outcome.stderr = trimmed_or_absent(without_noise_lines(error_text));
+    return outcome;
+}
+
+}  // namespace korvel::runner

@@ -1,0 +1,93 @@
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "korvel/interrupt.hpp"
+#include "korvel/runner.hpp"
+#include "runner/child_process.hpp"
+#include "runner/output_collector.hpp"
+#include "runner/temp_script.hpp"
+#include "runner/terminal.hpp"
+
+namespace korvel::runner {
+namespace {
+
+/// Past this a limit is the same as none; it keeps the deadline within the clock's range.
+constexpr std::uint64_t kLongestLimitSecs = 100ULL * 365 * 86400;
+
+std::vector<std::string> child_arguments(const Interpreter& interpreter, const std::string& path) {
+    std::vector<std::string> argv;
+    argv.reserve(interpreter.args.size() + 2);
+    argv.push_back(interpreter.command);
+    argv.insert(argv.end(), interpreter.args.begin(), interpreter.args.end());
+    argv.push_back(path);
+    return argv;
+}
+
+std::vector<std::string> extra_environment(const Interpreter& interpreter) {
+    if (interpreter.extension == ".ps1") {
+        return {"POWERSHELL_TELEMETRY_OPTOUT=1"};
+    }
+    return {};
+}
+
+std::expected<void, KorvelError> check_request(const std::string& script,
+                                               const Interpreter& interpreter) {
+    if (script.empty()) {
+        return std::unexpected(KorvelError::Runner{"Script cannot be empty"});
+    }
+    if (interpreter.command.empty() || interpreter.extension.empty()) {
+        return std::unexpected(KorvelError::Runner{"Interpreter has invalid configuration"});
+    }
+    return {};
+}
+
+/// The outcome, unless the user's Ctrl-C ended the step: a terminal sends it to the foreground
+/// group (the step's), so korvel learns of it only from how the step ended. Then what is left of
+/// the group goes too, as on any stop signal.
+std::expected<RunOutcome, KorvelError> finish(ChildProcess& child, CollectedOutput collected) {
+    if (collected.exit.signal == SIGINT) {
+        interrupt::record_signal(SIGINT);
+        child.kill_group_and_reap();
+        return std::unexpected(interrupted_error(SIGINT));
+    }
+    child.reap();
+    return process_result(collected.exit, std::move(collected.stdout_bytes),
+                          std::move(collected.stderr_bytes));
+}
+
+}  // namespace
+
+std::expected<RunOutcome, KorvelError> run(const std::string& script,
+                                           const Interpreter& interpreter,
+                                           std::uint64_t timeout_secs) {
+    if (auto valid = check_request(script, interpreter); !valid) {
+        return std::unexpected(std::move(valid.error()));
+    }
+    const std::uint64_t limit_secs = timeout_secs == 0 ? kDefaultTimeoutSecs : timeout_secs;
+    // Declared first, so the file is deleted last: after the child is reaped and pipes closed.
+    auto temp = write_temp_script(script, interpreter.extension);
+    if (!temp) {
+        return std::unexpected(std::move(temp.error()));
+    }
+    if (const auto signal = interrupt::pending_signal()) {
+        return std::unexpected(interrupted_error(*signal));
+    }
+    const TerminalHandoff terminal;
+    auto child = spawn_child(child_arguments(interpreter, temp->path),
+                             extra_environment(interpreter), terminal.lends());
+    if (!child) {
+        return std::unexpected(KorvelError::Runner{"Failed to start command: " +
+                                                   describe_system_error(child.error())});
+    }
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::seconds(std::min(limit_secs, kLongestLimitSecs));
+    auto collected = collect_output(*child, deadline, limit_secs);
+    if (!collected) {
+        return std::unexpected(std::move(collected.error()));
+    }
+    return finish(child->process, std::move(*collected));
+}
+
+}  // namespace korvel::runner

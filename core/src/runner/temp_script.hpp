@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <string_view>
+
+#include "korvel/errors.hpp"
+#include "korvel/runner.hpp"
+
+namespace korvel::runner {
+
+/// The script file of one run and the guard that deletes it.
+struct TempScript {
+    std::string path;
+    TempRemover remover;
+};
+
+/// Where script files go: `TMPDIR` when it is set, whatever its value, otherwise "/tmp".
+[[nodiscard]] std::string temp_directory();
+
+/// "korvel_temp_file_" + `nanos` + `extension`, joined to `directory` with one "/" unless the
+/// directory is empty or already ends in "/".
+[[nodiscard]] std::string temp_script_path(std::string_view directory, std::uint64_t nanos,
+                                           std::string_view extension);
+
+/// Creates a new file in `temp_directory()` named after the wall clock, mode 0700, holding
+/// `script` and one line feed. A name that exists already is never reused: another timestamp is
+/// taken. Fails with `Runner` "Failed to write temp script file: ..." or "Failed to set
+/// permissions: ..."; the file is deleted again when that happens after its creation.
+[[nodiscard]] std::expected<TempScript, KorvelError> write_temp_script(std::string_view script,
+                                                                       std::string_view extension);
+
+}  // namespace korvel::runner

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "korvel/interpreter.hpp"
+
+namespace korvel::testing {
+
+/// bash with no arguments, scripts ending in ".sh".
+inline const Interpreter kBash{"bash", {}, ".sh"};
+
+/// A fresh directory, removed with everything in it when dropped.
+class TempDir {
+  public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    [[nodiscard]] const std::string& path() const { return path_; }
+    /// The names of the entries in the directory, sorted.
+    [[nodiscard]] std::vector<std::string> entries() const;
+
+  private:
+    std::string path_;
+};
+
+/// Sets (or, given nullopt, unsets) an environment variable and restores it when dropped.
+class ScopedEnv {
+  public:
+    ScopedEnv(std::string name, const std::optional<std::string>& value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+  private:
+    std::string name_;
+    std::optional<std::string> saved_;
+};
+
+/// The process id that a script wrote into `path`.
+pid_t read_pid(const std::string& path);
+
+/// Whether `pid` has ended (gone, or a zombie nobody reaped) within a few seconds: a killed
+/// process may take a moment to die.
+bool ended_soon(pid_t pid);
+
+/// Runs `body` in a forked child process and returns the text it produced, or a description of
+/// how the child failed. Signal handlers and pending signals set by `body` stay in that child.
+std::string in_child_process(const std::function<std::string()>& body);
+
+}  // namespace korvel::testing

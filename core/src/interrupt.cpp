@@ -50,6 +50,9 @@ void install_handlers() {
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
         ::sigaction(signal, &action, nullptr);
     }
+    // A SIGCHLD ignored by whoever started korvel would have the kernel reap each step's
+    // child before the runner can collect its exit status.
+    ::signal(SIGCHLD, SIG_DFL);
 }
 
 std::optional<int> pending_signal() {

@@ -32,7 +32,7 @@ StepResult Step::run(const OrderedMap<std::string>& resolved_inputs, std::uint64
         result.error = std::move(outcome.error());
         return result;
     }
-    std::string kept = outcome->stdout_text.value_or(std::string());
+    std::string kept = outcome->stdout.value_or(std::string());
     auto captured = extract_outputs(kept);
     if (captured) {
         result.outputs = std::move(*captured);
@@ -40,10 +40,10 @@ StepResult Step::run(const OrderedMap<std::string>& resolved_inputs, std::uint64
         result.error = std::move(captured.error());
     }
     result.exit_code = outcome->exit_code;
-    if (std::string trimmed = utf8::trim_white_space(kept); !trimmed.empty()) {
+    if (std::string trimmed(utf8::trim_white_space(kept)); !trimmed.empty()) {
         result.stdout_text = std::move(trimmed);
     }
-    result.stderr_text = std::move(outcome->stderr_text);
+    result.stderr_text = std::move(outcome->stderr);
     return result;
 }
 

@@ -10,10 +10,6 @@
 namespace korvel::pattern_engine {
 namespace {
 
-std::unexpected<PatternFault> fault(std::size_t offset, std::string_view description) {
-    return std::unexpected(PatternFault{offset, std::string(description)});
-}
-
 std::string ranges_text(const std::vector<CodePointRange>& ranges) {
     std::string text;
     for (const CodePointRange& range : ranges) {
@@ -31,7 +27,7 @@ using ClassAtom = std::variant<char32_t, PerlClass, Property>;
 
 class BracketClassReader {
   public:
-    BracketClassReader(Scanner& scanner) : scanner_(scanner), open_(scanner.offset()) {}
+    explicit BracketClassReader(Scanner& scanner) : scanner_(scanner), open_(scanner.offset()) {}
 
     std::expected<void, PatternFault> read(TranslatedPattern& out) {
         scanner_.advance();

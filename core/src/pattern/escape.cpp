@@ -10,10 +10,6 @@ namespace {
 
 constexpr char32_t last_code_point = 0x10FFFF;
 
-std::unexpected<PatternFault> fault(std::size_t offset, std::string_view description) {
-    return std::unexpected(PatternFault{offset, std::string(description)});
-}
-
 char32_t hex_value(char digit) {
     const auto byte = static_cast<unsigned char>(digit);
     return std::isdigit(byte) ? byte - '0' : std::tolower(byte) - 'a' + 10;

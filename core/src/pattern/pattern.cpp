@@ -47,10 +47,6 @@ std::string pcre2_message(int code) {
     return reinterpret_cast<const char*>(buffer.data());
 }
 
-bool is_size_error(int code) {
-    return code == PCRE2_ERROR_PATTERN_TOO_LARGE || code == PCRE2_ERROR_PATTERN_STRING_TOO_LONG;
-}
-
 bool is_limit_error(int code) {
     return code == PCRE2_ERROR_MATCHLIMIT || code == PCRE2_ERROR_DEPTHLIMIT ||
            code == PCRE2_ERROR_HEAPLIMIT || code == PCRE2_ERROR_JIT_STACKLIMIT;
@@ -63,6 +59,71 @@ std::size_t character_size(std::string_view subject, std::size_t at) {
         ++size;
     }
     return size;
+}
+
+/// Compiles the translation of `pattern`; a fault is described in terms of `pattern`.
+std::expected<CodePtr, std::string> compile_translation(
+    std::string_view pattern, const pattern_engine::TranslatedPattern& translated) {
+    const CompileContextPtr compile_context(pcre2_compile_context_create(nullptr));
+    if (!compile_context) {
+        return std::unexpected(std::string(out_of_memory));
+    }
+    pcre2_set_newline(compile_context.get(), PCRE2_NEWLINE_LF);
+    int error_code = 0;
+    PCRE2_SIZE error_offset = 0;
+    const std::string& text = translated.text();
+    CodePtr code(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(),
+                               compile_options, &error_code, &error_offset, compile_context.get()));
+    // PCRE2's own bound on compiled code (its internal link size) may be met before ours.
+    if (!code && error_code == PCRE2_ERROR_PATTERN_TOO_LARGE) {
+        return std::unexpected(pattern_engine::size_limit_text(Pattern::size_limit));
+    }
+    if (!code) {
+        return std::unexpected(pattern_engine::describe_fault(
+            pattern, {translated.user_offset(error_offset), pcre2_message(error_code)}));
+    }
+    std::size_t compiled_size = 0;
+    pcre2_pattern_info(code.get(), PCRE2_INFO_SIZE, &compiled_size);
+    if (compiled_size > Pattern::size_limit) {
+        return std::unexpected(pattern_engine::size_limit_text(Pattern::size_limit));
+    }
+    return code;
+}
+
+/// One search by PCRE2's return convention. The JIT starts on a small stack; only a search that
+/// needs more pays for a larger one, as large as the interpreter's heap limit.
+int search(const pcre2_code* code, pcre2_match_context* limits, std::string_view subject,
+           std::size_t start, pcre2_match_data* data) {
+    const auto run = [&](pcre2_match_context* context) {
+        return pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(),
+                           start, PCRE2_NO_UTF_CHECK, data, context);
+    };
+    const int result = run(limits);
+    if (result != PCRE2_ERROR_JIT_STACKLIMIT) {
+        return result;
+    }
+    const JitStackPtr stack(
+        pcre2_jit_stack_create(32 * 1024, std::size_t{Pattern::heap_limit_kib} * 1024, nullptr));
+    const MatchContextPtr context(pcre2_match_context_copy(limits));
+    if (!stack || !context) {
+        return result;
+    }
+    pcre2_jit_stack_assign(context.get(), nullptr, stack.get());
+    return run(context.get());
+}
+
+Match read_match(pcre2_match_data* data, std::size_t capture_count) {
+    const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
+    Match found;
+    for (std::size_t group = 0; group <= capture_count; ++group) {
+        const PCRE2_SIZE begin = ovector[2 * group];
+        if (begin == PCRE2_UNSET) {
+            found.groups.emplace_back();
+        } else {
+            found.groups.push_back(Span{begin, ovector[2 * group + 1]});
+        }
+    }
+    return found;
 }
 
 }  // namespace
@@ -80,37 +141,18 @@ Pattern& Pattern::operator=(Pattern&&) noexcept = default;
 Pattern::~Pattern() = default;
 
 std::expected<Pattern, std::string> Pattern::compile(std::string_view pattern) {
-    using pattern_engine::describe_fault;
     const auto translated = pattern_engine::translate(pattern);
     if (!translated) {
-        return std::unexpected(describe_fault(pattern, translated.error()));
+        return std::unexpected(pattern_engine::describe_fault(pattern, translated.error()));
     }
-    const CompileContextPtr compile_context(pcre2_compile_context_create(nullptr));
-    if (!compile_context) {
-        return std::unexpected(std::string(out_of_memory));
-    }
-    pcre2_set_newline(compile_context.get(), PCRE2_NEWLINE_LF);
-    int error_code = 0;
-    PCRE2_SIZE error_offset = 0;
-    const std::string& text = translated->text();
-    CodePtr code(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(),
-                               compile_options, &error_code, &error_offset, compile_context.get()));
+    auto code = compile_translation(pattern, *translated);
     if (!code) {
-        if (is_size_error(error_code)) {
-            return std::unexpected(pattern_engine::size_limit_text(size_limit));
-        }
-        return std::unexpected(describe_fault(
-            pattern, {translated->user_offset(error_offset), pcre2_message(error_code)}));
-    }
-    std::size_t compiled_size = 0;
-    pcre2_pattern_info(code.get(), PCRE2_INFO_SIZE, &compiled_size);
-    if (compiled_size > size_limit) {
-        return std::unexpected(pattern_engine::size_limit_text(size_limit));
+        return std::unexpected(code.error());
     }
     // Without JIT support (or memory for it) the interpreter matches alike, only slower.
-    pcre2_jit_compile(code.get(), PCRE2_JIT_COMPLETE);
+    pcre2_jit_compile(code->get(), PCRE2_JIT_COMPLETE);
     std::uint32_t capture_count = 0;
-    pcre2_pattern_info(code.get(), PCRE2_INFO_CAPTURECOUNT, &capture_count);
+    pcre2_pattern_info(code->get(), PCRE2_INFO_CAPTURECOUNT, &capture_count);
     MatchContextPtr match_context(pcre2_match_context_create(nullptr));
     if (!match_context) {
         return std::unexpected(std::string(out_of_memory));
@@ -118,7 +160,7 @@ std::expected<Pattern, std::string> Pattern::compile(std::string_view pattern) {
     pcre2_set_match_limit(match_context.get(), match_limit);
     pcre2_set_heap_limit(match_context.get(), heap_limit_kib);
     return Pattern(std::make_unique<Compiled>(
-        Compiled{std::string(pattern), std::move(code), std::move(match_context), capture_count}));
+        Compiled{std::string(pattern), std::move(*code), std::move(match_context), capture_count}));
 }
 
 std::expected<std::optional<Match>, std::string> Pattern::find(std::string_view subject,
@@ -130,22 +172,8 @@ std::expected<std::optional<Match>, std::string> Pattern::find(std::string_view 
     if (!data) {
         return std::unexpected(std::string(out_of_memory));
     }
-    const auto match = [&](pcre2_match_context* context) {
-        return pcre2_match(compiled_->code.get(), reinterpret_cast<PCRE2_SPTR>(subject.data()),
-                           subject.size(), start, PCRE2_NO_UTF_CHECK, data.get(), context);
-    };
-    int result = match(compiled_->match_context.get());
-    // The JIT starts on a small stack; only a search that needs more pays for a large one,
-    // as large as the interpreter's heap limit.
-    if (result == PCRE2_ERROR_JIT_STACKLIMIT) {
-        const JitStackPtr stack(
-            pcre2_jit_stack_create(32 * 1024, std::size_t{heap_limit_kib} * 1024, nullptr));
-        const MatchContextPtr context(pcre2_match_context_copy(compiled_->match_context.get()));
-        if (stack && context) {
-            pcre2_jit_stack_assign(context.get(), nullptr, stack.get());
-            result = match(context.get());
-        }
-    }
+    const int result =
+        search(compiled_->code.get(), compiled_->match_context.get(), subject, start, data.get());
     if (result == PCRE2_ERROR_NOMATCH) {
         return std::nullopt;
     }
@@ -156,17 +184,7 @@ std::expected<std::optional<Match>, std::string> Pattern::find(std::string_view 
         return std::unexpected("pattern '" + compiled_->source +
                                "' could not be matched: " + pcre2_message(result));
     }
-    const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data.get());
-    Match found;
-    for (std::size_t group = 0; group <= compiled_->capture_count; ++group) {
-        const PCRE2_SIZE begin = ovector[2 * group];
-        if (begin == PCRE2_UNSET) {
-            found.groups.emplace_back();
-        } else {
-            found.groups.push_back(Span{begin, ovector[2 * group + 1]});
-        }
-    }
-    return found;
+    return read_match(data.get(), compiled_->capture_count);
 }
 
 std::expected<std::vector<Match>, std::string> Pattern::find_all(std::string_view subject) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <expected>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,12 @@ struct PatternFault {
     std::size_t offset = 0;
     std::string description;
 };
+
+/// The failure for a fault at `offset`.
+[[nodiscard]] inline std::unexpected<PatternFault> fault(std::size_t offset,
+                                                         std::string_view description) {
+    return std::unexpected(PatternFault{offset, std::string(description)});
+}
 
 /// Descriptions shared by the parts of the translation that refuse the same construct.
 namespace refused {

@@ -1,9 +1,6 @@
 #include "pattern/translation.hpp"
 
-#include <algorithm>
-#include <array>
 #include <cctype>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,14 +10,11 @@
 #include "pattern/character_sets.hpp"
 #include "pattern/concat.hpp"
 #include "pattern/escape.hpp"
+#include "pattern/group_opening.hpp"
 #include "pattern/scanner.hpp"
 
 namespace korvel::pattern_engine {
 namespace {
-
-std::unexpected<PatternFault> fault(std::size_t offset, std::string_view description) {
-    return std::unexpected(PatternFault{offset, std::string(description)});
-}
 
 /// What the last token was, to know whether a repetition operator may follow it.
 enum class Previous { Nothing, Atom, Assertion, Quantifier, LazyQuantifier };
@@ -31,56 +25,10 @@ struct OpenGroup {
     bool outer_extended = false;
 };
 
-/// Group openings that PCRE2 knows and the syntax refuses, by the text after the '('.
-struct RefusedOpening {
-    std::string_view prefix;
-    std::string_view description;
-};
-
-constexpr std::array<RefusedOpening, 14> refused_openings = {{
-    {"?=", refused::look_around},
-    {"?!", refused::look_around},
-    {"?<=", refused::look_around},
-    {"?<!", refused::look_around},
-    {"?P=", refused::backreference},
-    {"?P>", refused::recursion},
-    {"?&", refused::recursion},
-    {"?R", refused::recursion},
-    {"?>", refused::atomic_group},
-    {"?(", "conditionals are not supported"},
-    {"?C", "callouts are not supported"},
-    {"?|", "branch reset groups are not supported"},
-    {"?#", "comment groups are not supported"},
-    {"?'", "group names are written (?P<name>...) or (?<name>...)"},
-}};
-
-constexpr std::array<std::string_view, 12> look_around_verbs = {
-    "pla",
-    "plb",
-    "nla",
-    "nlb",
-    "napla",
-    "naplb",
-    "positive_lookahead",
-    "positive_lookbehind",
-    "negative_lookahead",
-    "negative_lookbehind",
-    "non_atomic_positive_lookahead",
-    "non_atomic_positive_lookbehind",
-};
-
 /// White space that the x flag ignores.
 bool is_pattern_white_space(char32_t c) {
     return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0x200E || c == 0x200F ||
            c == 0x2028 || c == 0x2029;
-}
-
-bool is_valid_group_name(std::string_view name) {
-    const auto is_word = [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
-    };
-    return !name.empty() && !std::isdigit(static_cast<unsigned char>(name.front())) &&
-           std::ranges::all_of(name, is_word);
 }
 
 /// Word boundaries built from look-around over the Unicode word class, since PCRE2's \b uses
@@ -256,130 +204,17 @@ class Translator {
 
     std::expected<void, PatternFault> open_group() {
         const std::size_t start = scanner_.offset();
-        if (scanner_.starts_with("(*") &&
-            std::isalpha(static_cast<unsigned char>(scanner_.peek(2)))) {
-            return refuse_verb(start);
+        auto opening = read_group_opening(scanner_);
+        if (!opening) {
+            return std::unexpected(opening.error());
         }
-        if (!scanner_.starts_with("(?")) {
-            scanner_.advance();
-            enter_group(start, "(", extended_);
-            return {};
+        out_.append(opening->text);
+        if (opening->opens_group) {
+            groups_.push_back({start, extended_});
         }
-        if (auto refused = refused_opening(start)) {
-            return *refused;
-        }
-        if (scanner_.consume("(?:")) {
-            enter_group(start, "(?:", extended_);
-            return {};
-        }
-        if (scanner_.consume("(?P<") || scanner_.consume("(?<")) {
-            return named_group(start);
-        }
-        return flag_group(start);
-    }
-
-    std::optional<std::unexpected<PatternFault>> refused_opening(std::size_t start) const {
-        for (const RefusedOpening& opening : refused_openings) {
-            if (scanner_.starts_with(concat({"(", opening.prefix}))) {
-                return fault(start, opening.description);
-            }
-        }
-        // (?1), (?+1) and (?-1) call a group; (?-i) clears a flag.
-        const char after = scanner_.peek(2);
-        const bool signed_number = (after == '+' || after == '-') &&
-                                   std::isdigit(static_cast<unsigned char>(scanner_.peek(3)));
-        if (std::isdigit(static_cast<unsigned char>(after)) || signed_number) {
-            return fault(start, refused::recursion);
-        }
-        return std::nullopt;
-    }
-
-    std::unexpected<PatternFault> refuse_verb(std::size_t start) {
-        scanner_.advance(2);
-        const std::size_t name_start = scanner_.offset();
-        while (std::isalpha(static_cast<unsigned char>(scanner_.peek())) ||
-               scanner_.peek() == '_') {
-            scanner_.advance();
-        }
-        const std::string_view name = scanner_.since(name_start);
-        if (std::ranges::find(look_around_verbs, name) != look_around_verbs.end()) {
-            return fault(start, refused::look_around);
-        }
-        if (name == "atomic") {
-            return fault(start, refused::atomic_group);
-        }
-        return fault(start, "backtracking control verbs and (*...) options are not supported");
-    }
-
-    std::expected<void, PatternFault> named_group(std::size_t start) {
-        const std::size_t name_start = scanner_.offset();
-        while (!scanner_.at_end() && scanner_.peek() != '>') {
-            scanner_.advance();
-        }
-        if (scanner_.at_end()) {
-            return fault(start, "unclosed capture group name");
-        }
-        const std::string_view name = scanner_.since(name_start);
-        if (!is_valid_group_name(name)) {
-            return fault(name_start, "invalid capture group name");
-        }
-        scanner_.advance();
-        out_.emit(start, "(?<");
-        out_.copy(name_start, name);
-        enter_group(start, ">", extended_);
-        return {};
-    }
-
-    std::expected<void, PatternFault> flag_group(std::size_t start) {
-        scanner_.advance(2);
-        std::string set;
-        std::string cleared;
-        bool clearing = false;
-        bool extended = extended_;
-        bool flag_last = false;
-        while (!scanner_.at_end() && scanner_.peek() != ')' && scanner_.peek() != ':') {
-            const char flag = scanner_.peek();
-            if (flag == '-' && !clearing) {
-                clearing = true;
-                flag_last = false;
-            } else if (std::string_view("imsxU").find(flag) == std::string_view::npos ||
-                       flag == '-') {
-                return fault(scanner_.offset(), "unrecognized flag");
-            } else if (flag == 'x') {
-                // Blanks and comments are dropped here, so PCRE2 never sees the x flag.
-                extended = !clearing;
-                flag_last = true;
-            } else {
-                (clearing ? cleared : set) += flag;
-                flag_last = true;
-            }
-            scanner_.advance();
-        }
-        if (scanner_.at_end()) {
-            return fault(start, "unclosed group");
-        }
-        if (!flag_last) {
-            return fault(scanner_.offset(), "missing flag");
-        }
-        const std::string text = concat({"(?", set, cleared.empty() ? "" : "-", cleared});
-        if (scanner_.consume(":")) {
-            enter_group(start, concat({text, ":"}), extended);
-            return {};
-        }
-        scanner_.advance();
-        if (!set.empty() || !cleared.empty()) {
-            out_.emit(start, concat({text, ")"}));
-        }
-        extended_ = extended;
+        extended_ = opening->extended.value_or(extended_);
         previous_ = Previous::Nothing;
         return {};
-    }
-
-    void enter_group(std::size_t start, std::string_view text, bool extended_inside) {
-        out_.emit(start, text);
-        groups_.push_back({start, extended_});
-        extended_ = extended_inside;
-        previous_ = Previous::Nothing;
     }
 
     std::expected<void, PatternFault> close_group() {

@@ -11,8 +11,6 @@
 namespace korvel::pattern_engine {
 namespace {
 
-constexpr char32_t last_code_point = 0x10FFFF;
-
 /// Long general category names, written loosely (lower case, no separators), and the short
 /// names PCRE2 knows them by.
 constexpr std::array<std::pair<std::string_view, std::string_view>, 42> category_names = {{

@@ -7,6 +7,9 @@
 
 namespace korvel::pattern_engine {
 
+/// The largest Unicode code point.
+inline constexpr char32_t last_code_point = 0x10FFFF;
+
 /// The properties whose union is a word character: alphabetic, mark, decimal digit, connector
 /// punctuation or join control. PCRE2's own \w lacks the marks, so it is never used.
 inline constexpr std::string_view word_properties =

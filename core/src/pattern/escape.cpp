@@ -8,8 +8,6 @@
 namespace korvel::pattern_engine {
 namespace {
 
-constexpr char32_t last_code_point = 0x10FFFF;
-
 char32_t hex_value(char digit) {
     const auto byte = static_cast<unsigned char>(digit);
     return std::isdigit(byte) ? byte - '0' : std::tolower(byte) - 'a' + 10;
@@ -66,7 +64,7 @@ std::expected<Escape, PatternFault> read_property(Scanner& scanner, std::size_t 
     return Property{negated, name};
 }
 
-/// Escapes that PCRE2 knows but this syntax refuses, by the letter after the backslash.
+/// The failure for an escape letter that the syntax refuses or does not know.
 std::expected<Escape, PatternFault> refuse(char letter, const Scanner& scanner, std::size_t start) {
     switch (letter) {
         case 'g':

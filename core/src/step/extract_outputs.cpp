@@ -55,7 +55,8 @@ std::expected<OrderedMap<std::string>, KorvelError> Step::extract_outputs(
         const auto [group_begin, group_end] = *found.groups[1];
         captured.insert_or_replace(name,
                                    stdout_text.substr(group_begin, group_end - group_begin));
-        const std::string whole = stdout_text.substr(found.begin, found.end - found.begin);
+        const Span span = found.whole();
+        const std::string whole = stdout_text.substr(span.begin, span.end - span.begin);
         remove_occurrences(stdout_text, whole);
     }
     return captured;

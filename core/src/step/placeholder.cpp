@@ -12,16 +12,20 @@ const Pattern& placeholder_pattern() {
 
 }  // namespace
 
-std::optional<Placeholder> find_placeholder(std::string_view script, std::size_t from) {
-    // The placeholder pattern cannot backtrack far enough to reach the matching limits, so
-    // a failed search only means there is no further placeholder.
-    auto match = placeholder_pattern().find(script, from);
-    if (!match || !*match) {
-        return std::nullopt;
+std::vector<Placeholder> find_placeholders(std::string_view script) {
+    std::vector<Placeholder> placeholders;
+    // The placeholder pattern cannot backtrack far enough to reach the matching limits.
+    const auto matches = placeholder_pattern().find_all(script);
+    if (!matches) {
+        return placeholders;
     }
-    const auto [name_begin, name_end] = *(*match)->groups[1];
-    return Placeholder{(*match)->begin, (*match)->end,
-                       script.substr(name_begin, name_end - name_begin)};
+    for (const Match& match : *matches) {
+        const Span whole = match.whole();
+        const Span name = *match.groups[1];
+        placeholders.push_back(
+            {whole.begin, whole.end, script.substr(name.begin, name.end - name.begin)});
+    }
+    return placeholders;
 }
 
 }  // namespace korvel

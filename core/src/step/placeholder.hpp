@@ -1,8 +1,8 @@
 #pragma once
 
 #include <cstddef>
-#include <optional>
 #include <string_view>
+#include <vector>
 
 namespace korvel {
 
@@ -13,9 +13,8 @@ struct Placeholder {
     std::string_view input_name;
 };
 
-/// The first placeholder of `script` that starts at or after `from`. Scanning on from the end
-/// of each one finds the same non-overlapping matches that substitution and validation use.
-[[nodiscard]] std::optional<Placeholder> find_placeholder(std::string_view script,
-                                                          std::size_t from);
+/// The placeholders of `script`, left to right, without overlaps: the same matches that
+/// substitution replaces and validation checks. The views point into `script`.
+[[nodiscard]] std::vector<Placeholder> find_placeholders(std::string_view script);
 
 }  // namespace korvel

@@ -9,7 +9,7 @@ namespace korvel {
 namespace {
 
 std::unexpected<KorvelError> invalid(std::string message) {
-    return std::unexpected(KorvelError::Validation{std::move(message)});
+    return std::unexpected(KorvelError(KorvelError::Validation{std::move(message)}));
 }
 
 }  // namespace
@@ -17,15 +17,14 @@ std::unexpected<KorvelError> invalid(std::string message) {
 std::expected<void, KorvelError> Step::validate(const std::string& key) const {
     const std::string& shown = name ? *name : key;
 
-    std::unordered_set<std::string_view> used;
-    for (auto placeholder = find_placeholder(script, 0); placeholder;
-         placeholder = find_placeholder(script, placeholder->end)) {
-        const std::string input(placeholder->input_name);
+    std::unordered_set<std::string> used;
+    for (const Placeholder& placeholder : find_placeholders(script)) {
+        const std::string input(placeholder.input_name);
         if (!inputs.contains(input)) {
             return invalid("Step '" + shown + "' script references input '" + input +
                            "' that is not declared");
         }
-        used.insert(placeholder->input_name);
+        used.insert(input);
     }
     for (const auto& [input, declared] : inputs) {
         if (!used.contains(input)) {

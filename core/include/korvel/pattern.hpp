@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvel {
+
+/// Byte offsets `[begin, end)` into a subject.
+struct Span {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+
+    friend bool operator==(const Span&, const Span&) = default;
+};
+
+/// One match of a `Pattern`: the spans of its groups by number.
+struct Match {
+    /// Index 0 is the whole match and is always set; a group that took no part in the match is
+    /// empty.
+    std::vector<std::optional<Span>> groups;
+
+    /// The span of the whole match.
+    [[nodiscard]] Span whole() const { return *groups.front(); }
+};
+
+/// A compiled regular expression in korvel's pattern syntax (used for output capture and input
+/// placeholders). Move-only; owns its compiled code.
+class Pattern {
+  public:
+    /// Largest compiled size accepted, in bytes: the most that PCRE2's internal offsets, as
+    /// Debian builds it, can address.
+    static constexpr std::size_t size_limit = 64 * 1024;
+    /// Most steps of backtracking one search may take before it is abandoned.
+    static constexpr std::uint32_t match_limit = 10'000'000;
+    /// Most memory, in KiB, one search may use to remember backtracking points.
+    static constexpr std::uint32_t heap_limit_kib = 256 * 1024;
+
+    /// Compiles `pattern`. On failure returns the full description of the fault: either the
+    /// multi-line "regex parse error:" text with a marker under the fault, or the size-limit text.
+    [[nodiscard]] static std::expected<Pattern, std::string> compile(std::string_view pattern);
+
+    Pattern(Pattern&&) noexcept;
+    Pattern& operator=(Pattern&&) noexcept;
+    ~Pattern();
+
+    /// The leftmost match that starts at or after byte `start` of `subject`, or no value. `subject`
+    /// must be valid UTF-8 and `start` must lie on a character boundary. Fails, with a text naming
+    /// the pattern, when the search exceeds the matching limits.
+    [[nodiscard]] std::expected<std::optional<Match>, std::string> find(
+        std::string_view subject, std::size_t start = 0) const;
+
+    /// Every match of `subject` from left to right, without overlaps; after an empty match the
+    /// search resumes one character further on. Preconditions and failures as for `find`.
+    [[nodiscard]] std::expected<std::vector<Match>, std::string> find_all(
+        std::string_view subject) const;
+
+    /// Number of capturing groups (plain and named), not counting the whole match.
+    [[nodiscard]] std::size_t capture_count() const;
+
+    /// The pattern as it was written.
+    [[nodiscard]] const std::string& source() const;
+
+  private:
+    struct Compiled;
+    explicit Pattern(std::unique_ptr<Compiled> compiled);
+
+    std::unique_ptr<Compiled> compiled_;
+};
+
+}  // namespace korvel

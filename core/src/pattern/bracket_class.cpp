@@ -1,0 +1,190 @@
+#include "pattern/bracket_class.hpp"
+
+#include <cctype>
+#include <string>
+#include <variant>
+
+#include "pattern/character_sets.hpp"
+#include "pattern/escape.hpp"
+
+namespace korvel::pattern_engine {
+namespace {
+
+std::string ranges_text(const std::vector<CodePointRange>& ranges) {
+    std::string text;
+    for (const CodePointRange& range : ranges) {
+        text += code_point_text(range.first);
+        if (range.last != range.first) {
+            text += '-';
+            text += code_point_text(range.last);
+        }
+    }
+    return text;
+}
+
+/// One member of a class before it is known whether it starts a range.
+using ClassAtom = std::variant<char32_t, PerlClass, Property>;
+
+class BracketClassReader {
+  public:
+    explicit BracketClassReader(Scanner& scanner) : scanner_(scanner), open_(scanner.offset()) {}
+
+    std::expected<void, PatternFault> read(TranslatedPattern& out) {
+        scanner_.advance();
+        const bool negated = scanner_.consume("^");
+        // A ']' right after the opening stands for itself.
+        bool first = true;
+        while (first || !scanner_.consume("]")) {
+            if (scanner_.at_end()) {
+                return fault(open_, "unclosed character class");
+            }
+            first = false;
+            if (auto member = read_member(); !member) {
+                return member;
+            }
+        }
+        write(negated, out);
+        return {};
+    }
+
+  private:
+    std::expected<void, PatternFault> read_member() {
+        const std::size_t start = scanner_.offset();
+        if (scanner_.starts_with("[:")) {
+            return read_posix_class();
+        }
+        if (scanner_.peek() == '[') {
+            return fault(start, "nested character classes are not supported");
+        }
+        if (scanner_.starts_with("&&") || scanner_.starts_with("--") ||
+            scanner_.starts_with("~~")) {
+            return fault(start, "character class set operations are not supported");
+        }
+        auto atom = read_atom();
+        if (!atom) {
+            return std::unexpected(atom.error());
+        }
+        // A '-' just before the closing ']' stands for itself.
+        const bool starts_range =
+            scanner_.remaining() > 1 && scanner_.peek() == '-' && scanner_.peek(1) != ']';
+        if (!starts_range) {
+            add(start, *atom);
+            return {};
+        }
+        return read_range(start, *atom);
+    }
+
+    std::expected<void, PatternFault> read_range(std::size_t start, const ClassAtom& first) {
+        if (scanner_.starts_with("--")) {
+            return fault(scanner_.offset(), "character class set operations are not supported");
+        }
+        if (!std::holds_alternative<char32_t>(first)) {
+            return fault(scanner_.offset(), "invalid character class range");
+        }
+        scanner_.advance();
+        const auto last = read_atom();
+        if (!last) {
+            return std::unexpected(last.error());
+        }
+        if (!std::holds_alternative<char32_t>(*last)) {
+            return fault(start, "invalid character class range");
+        }
+        const char32_t low = std::get<char32_t>(first);
+        const char32_t high = std::get<char32_t>(*last);
+        if (high < low) {
+            return fault(start, "character class range is out of order");
+        }
+        items_.emit(start, ranges_text({{low, high}}));
+        return {};
+    }
+
+    std::expected<ClassAtom, PatternFault> read_atom() {
+        if (scanner_.peek() != '\\') {
+            const char32_t code_point = scanner_.peek_code_point();
+            scanner_.take_character();
+            return code_point;
+        }
+        const std::size_t start = scanner_.offset();
+        auto escape = read_escape(scanner_);
+        if (!escape) {
+            return std::unexpected(escape.error());
+        }
+        return std::visit(
+            [&](const auto& value) -> std::expected<ClassAtom, PatternFault> {
+                if constexpr (std::is_same_v<std::decay_t<decltype(value)>, Assertion>) {
+                    return fault(start, "assertions are not allowed in a character class");
+                } else {
+                    return value;
+                }
+            },
+            *escape);
+    }
+
+    std::expected<void, PatternFault> read_posix_class() {
+        const std::size_t start = scanner_.offset();
+        scanner_.advance(2);
+        const bool negated = scanner_.consume("^");
+        const std::size_t name_start = scanner_.offset();
+        while (std::islower(static_cast<unsigned char>(scanner_.peek()))) {
+            scanner_.advance();
+        }
+        const std::string_view name = scanner_.since(name_start);
+        if (!scanner_.consume(":]")) {
+            return fault(start, "nested character classes are not supported");
+        }
+        const auto ranges = posix_class(name);
+        if (!ranges) {
+            return fault(start, "unknown POSIX character class name");
+        }
+        items_.emit(start, ranges_text(negated ? complement(*ranges) : *ranges));
+        return {};
+    }
+
+    void add(std::size_t start, const ClassAtom& atom) {
+        if (const auto* code_point = std::get_if<char32_t>(&atom)) {
+            items_.emit(start, code_point_text(*code_point));
+        } else if (const auto* property = std::get_if<Property>(&atom)) {
+            items_.emit(start, property_text(*property));
+        } else if (std::get<PerlClass>(atom) == PerlClass::NotWord) {
+            not_word_ = true;
+        } else {
+            items_.emit(start, class_items(std::get<PerlClass>(atom)));
+        }
+    }
+
+    /// Writes the class. PCRE2 cannot put the complement of several properties (\W) inside
+    /// brackets, so a class holding \W beside other members becomes an alternation (or, when
+    /// negated, a look-ahead that excludes the other members), still one character wide.
+    void write(bool negated, TranslatedPattern& out) const {
+        const std::string_view word = word_properties;
+        if (!not_word_) {
+            out.emit(open_, negated ? "[^" : "[");
+            out.append(items_);
+            out.emit(open_, "]");
+        } else if (items_.text().empty()) {
+            out.emit(open_, negated ? "[" : "[^");
+            out.emit(open_, word);
+            out.emit(open_, "]");
+        } else {
+            out.emit(open_, negated ? "(?:(?![" : "(?:[");
+            out.append(items_);
+            out.emit(open_, negated ? "])[" : "]|[^");
+            out.emit(open_, word);
+            out.emit(open_, "])");
+        }
+    }
+
+    Scanner& scanner_;
+    std::size_t open_;
+    TranslatedPattern items_;
+    bool not_word_ = false;
+};
+
+}  // namespace
+
+std::expected<void, PatternFault> translate_bracket_class(Scanner& scanner,
+                                                          TranslatedPattern& out) {
+    return BracketClassReader(scanner).read(out);
+}
+
+}  // namespace korvel::pattern_engine

@@ -1,0 +1,218 @@
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include "korvel/pattern.hpp"
+
+#include <pcre2.h>
+
+#include <array>
+
+#include "pattern/pattern_fault.hpp"
+#include "pattern/translation.hpp"
+
+namespace korvel {
+namespace {
+
+struct CodeDeleter {
+    void operator()(pcre2_code* code) const { pcre2_code_free(code); }
+};
+struct CompileContextDeleter {
+    void operator()(pcre2_compile_context* context) const { pcre2_compile_context_free(context); }
+};
+struct MatchContextDeleter {
+    void operator()(pcre2_match_context* context) const { pcre2_match_context_free(context); }
+};
+struct JitStackDeleter {
+    void operator()(pcre2_jit_stack* stack) const { pcre2_jit_stack_free(stack); }
+};
+struct MatchDataDeleter {
+    void operator()(pcre2_match_data* data) const { pcre2_match_data_free(data); }
+};
+
+using CodePtr = std::unique_ptr<pcre2_code, CodeDeleter>;
+using CompileContextPtr = std::unique_ptr<pcre2_compile_context, CompileContextDeleter>;
+using MatchContextPtr = std::unique_ptr<pcre2_match_context, MatchContextDeleter>;
+using JitStackPtr = std::unique_ptr<pcre2_jit_stack, JitStackDeleter>;
+using MatchDataPtr = std::unique_ptr<pcre2_match_data, MatchDataDeleter>;
+
+// '$' only at the very end unless (?m); with (?m), '^' also after a final line feed.
+constexpr std::uint32_t compile_options =
+    PCRE2_UTF | PCRE2_DOLLAR_ENDONLY | PCRE2_ALT_CIRCUMFLEX | PCRE2_NEVER_BACKSLASH_C;
+
+constexpr std::string_view out_of_memory = "out of memory for the regular expression engine";
+
+std::string pcre2_message(int code) {
+    std::array<PCRE2_UCHAR, 256> buffer{};
+    if (pcre2_get_error_message(code, buffer.data(), buffer.size()) < 0) {
+        return "error " + std::to_string(code);
+    }
+    return reinterpret_cast<const char*>(buffer.data());
+}
+
+bool is_limit_error(int code) {
+    return code == PCRE2_ERROR_MATCHLIMIT || code == PCRE2_ERROR_DEPTHLIMIT ||
+           code == PCRE2_ERROR_HEAPLIMIT || code == PCRE2_ERROR_JIT_STACKLIMIT;
+}
+
+std::size_t character_size(std::string_view subject, std::size_t at) {
+    std::size_t size = 1;
+    while (at + size < subject.size() &&
+           (static_cast<unsigned char>(subject[at + size]) & 0xC0) == 0x80) {
+        ++size;
+    }
+    return size;
+}
+
+/// Compiles the translation of `pattern`; a fault is described in terms of `pattern`.
+std::expected<CodePtr, std::string> compile_translation(
+    std::string_view pattern, const pattern_engine::TranslatedPattern& translated) {
+    const CompileContextPtr compile_context(pcre2_compile_context_create(nullptr));
+    if (!compile_context) {
+        return std::unexpected(std::string(out_of_memory));
+    }
+    pcre2_set_newline(compile_context.get(), PCRE2_NEWLINE_LF);
+    int error_code = 0;
+    PCRE2_SIZE error_offset = 0;
+    const std::string& text = translated.text();
+    CodePtr code(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(),
+                               compile_options, &error_code, &error_offset, compile_context.get()));
+    // PCRE2's own bound on compiled code (its internal link size) may be met before ours.
+    if (!code && error_code == PCRE2_ERROR_PATTERN_TOO_LARGE) {
+        return std::unexpected(pattern_engine::size_limit_text(Pattern::size_limit));
+    }
+    if (!code) {
+        return std::unexpected(pattern_engine::describe_fault(
+            pattern, {translated.user_offset(error_offset), pcre2_message(error_code)}));
+    }
+    std::size_t compiled_size = 0;
+    pcre2_pattern_info(code.get(), PCRE2_INFO_SIZE, &compiled_size);
+    if (compiled_size > Pattern::size_limit) {
+        return std::unexpected(pattern_engine::size_limit_text(Pattern::size_limit));
+    }
+    return code;
+}
+
+/// One search by PCRE2's return convention. The JIT starts on a small stack; only a search that
+/// needs more pays for a larger one, as large as the interpreter's heap limit.
+int search(const pcre2_code* code, pcre2_match_context* limits, std::string_view subject,
+           std::size_t start, pcre2_match_data* data) {
+    const auto run = [&](pcre2_match_context* context) {
+        return pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(),
+                           start, PCRE2_NO_UTF_CHECK, data, context);
+    };
+    const int result = run(limits);
+    if (result != PCRE2_ERROR_JIT_STACKLIMIT) {
+        return result;
+    }
+    const JitStackPtr stack(
+        pcre2_jit_stack_create(32 * 1024, std::size_t{Pattern::heap_limit_kib} * 1024, nullptr));
+    const MatchContextPtr context(pcre2_match_context_copy(limits));
+    if (!stack || !context) {
+        return result;
+    }
+    pcre2_jit_stack_assign(context.get(), nullptr, stack.get());
+    return run(context.get());
+}
+
+Match read_match(pcre2_match_data* data, std::size_t capture_count) {
+    const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
+    Match found;
+    for (std::size_t group = 0; group <= capture_count; ++group) {
+        const PCRE2_SIZE begin = ovector[2 * group];
+        if (begin == PCRE2_UNSET) {
+            found.groups.emplace_back();
+        } else {
+            found.groups.push_back(Span{begin, ovector[2 * group + 1]});
+        }
+    }
+    return found;
+}
+
+}  // namespace
+
+struct Pattern::Compiled {
+    std::string source;
+    CodePtr code;
+    MatchContextPtr match_context;
+    std::size_t capture_count = 0;
+    // JIT compiling costs more than checking a pattern, so it waits for the first search.
+    bool jit_tried = false;
+};
+
+Pattern::Pattern(std::unique_ptr<Compiled> compiled) : compiled_(std::move(compiled)) {}
+Pattern::Pattern(Pattern&&) noexcept = default;
+Pattern& Pattern::operator=(Pattern&&) noexcept = default;
+Pattern::~Pattern() = default;
+
+std::expected<Pattern, std::string> Pattern::compile(std::string_view pattern) {
+    const auto translated = pattern_engine::translate(pattern);
+    if (!translated) {
+        return std::unexpected(pattern_engine::describe_fault(pattern, translated.error()));
+    }
+    auto code = compile_translation(pattern, *translated);
+    if (!code) {
+        return std::unexpected(code.error());
+    }
+    std::uint32_t capture_count = 0;
+    pcre2_pattern_info(code->get(), PCRE2_INFO_CAPTURECOUNT, &capture_count);
+    MatchContextPtr match_context(pcre2_match_context_create(nullptr));
+    if (!match_context) {
+        return std::unexpected(std::string(out_of_memory));
+    }
+    pcre2_set_match_limit(match_context.get(), match_limit);
+    pcre2_set_heap_limit(match_context.get(), heap_limit_kib);
+    return Pattern(std::make_unique<Compiled>(
+        Compiled{std::string(pattern), std::move(*code), std::move(match_context), capture_count}));
+}
+
+std::expected<std::optional<Match>, std::string> Pattern::find(std::string_view subject,
+                                                               std::size_t start) const {
+    if (start > subject.size()) {
+        return std::nullopt;
+    }
+    if (!compiled_->jit_tried) {
+        // Without JIT support (or memory for it) the interpreter matches alike, only slower.
+        pcre2_jit_compile(compiled_->code.get(), PCRE2_JIT_COMPLETE);
+        compiled_->jit_tried = true;
+    }
+    const MatchDataPtr data(pcre2_match_data_create_from_pattern(compiled_->code.get(), nullptr));
+    if (!data) {
+        return std::unexpected(std::string(out_of_memory));
+    }
+    const int result =
+        search(compiled_->code.get(), compiled_->match_context.get(), subject, start, data.get());
+    if (result == PCRE2_ERROR_NOMATCH) {
+        return std::nullopt;
+    }
+    if (is_limit_error(result)) {
+        return std::unexpected("pattern '" + compiled_->source + "' exceeded the matching limit");
+    }
+    if (result < 0) {
+        return std::unexpected("pattern '" + compiled_->source +
+                               "' could not be matched: " + pcre2_message(result));
+    }
+    return read_match(data.get(), compiled_->capture_count);
+}
+
+std::expected<std::vector<Match>, std::string> Pattern::find_all(std::string_view subject) const {
+    std::vector<Match> matches;
+    std::size_t start = 0;
+    while (start <= subject.size()) {
+        auto found = find(subject, start);
+        if (!found) {
+            return std::unexpected(found.error());
+        }
+        if (!*found) {
+            break;
+        }
+        const Span whole = (*found)->whole();
+        matches.push_back(std::move(**found));
+        start =
+            whole.end > whole.begin ? whole.end : whole.end + character_size(subject, whole.end);
+    }
+    return matches;
+}
+
+std::size_t Pattern::capture_count() const { return compiled_->capture_count; }
+
+const std::string& Pattern::source() const { return compiled_->source; }
+
+}  // namespace korvel

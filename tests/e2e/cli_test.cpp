@@ -68,11 +68,13 @@ TEST(ChainLoading, ReportsUnreadableFiles) {
     const TempFile latin1("latin1.yaml", "name: caf\xe9\n");
     const std::string& not_utf8 = latin1.path();
     const std::vector<CommandLineCase> cases = {
-        {{directory}, kBanner,
-         error_report("Failed to read file '" + directory + "': Is a directory (os error 21)"), 1},
-        {{not_utf8}, kBanner,
-         error_report("Failed to read file '" + not_utf8 +
-                      "': stream did not contain valid UTF-8"),
+        {{directory},
+         kBanner,
+         error_report("Failed to read file '" + directory + "': Is a directory (os error 21)"),
+         1},
+        {{not_utf8},
+         kBanner,
+         error_report("Failed to read file '" + not_utf8 + "': stream did not contain valid UTF-8"),
          1},
     };
     for (const auto& c : cases) {
@@ -80,6 +82,35 @@ TEST(ChainLoading, ReportsUnreadableFiles) {
         EXPECT_EQ(run.out, c.out);
         EXPECT_EQ(run.err, c.err);
         EXPECT_EQ(run.status, c.status);
+    }
+}
+
+TEST(ChainLoading, ReportsDocumentsThatAreNotChains) {
+    struct DocumentCase {
+        std::string name;
+        std::string text;
+        std::string source;
+    };
+    const std::vector<DocumentCase> cases = {
+        {"scalar.yaml", "just words\n",
+         "invalid type: string \"just words\", expected struct ChainHelper"},
+        {"list.yaml", "# steps\n- build\n",
+         "invalid type: sequence, expected struct ChainHelper at line 2 column 1"},
+        {"empty.yaml", "", "EOF while parsing a value"},
+        {"no-script.yaml", "name: demo\nsteps:\n  build:\n    type: bash\n",
+         "steps.build: missing field `script` at line 4 column 5"},
+        {"broken.yaml", "steps: [\n",
+         "did not find expected node content at line 2 column 1, "
+         "while parsing a flow node"},
+    };
+    for (const auto& c : cases) {
+        const TempFile file(c.name, c.text);
+        const KorvelRun run = run_korvel({file.path()});
+        EXPECT_EQ(run.out, kBanner) << c.name;
+        EXPECT_EQ(run.err,
+                  error_report("Failed to parse YAML in '" + file.path() + "': " + c.source))
+            << c.name;
+        EXPECT_EQ(run.status, 1) << c.name;
     }
 }
 

@@ -104,7 +104,7 @@ TreeBuilder::Step apply(const yaml_event_t& event, TreeBuilder& builder, StreamS
 
 std::expected<NodeTree, YamlError> read_node_tree(std::string_view text) {
     Parser parser(text);
-    TreeBuilder builder;
+    TreeBuilder builder(text.size());
     StreamState state;
     while (!state.done) {
         Event event;

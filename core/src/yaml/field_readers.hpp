@@ -84,6 +84,7 @@ template <typename Value, typename ReadValue>
     }
     OrderedMap<Value> map;
     const auto children = entries(tree, id);
+    map.reserve(children.size() / 2);
     for (std::size_t i = 0; i < children.size(); i += 2) {
         const NodeId key = children[i];
         if (tree.kind(key) != NodeKind::Scalar) {

@@ -54,6 +54,18 @@ Read<void> check_input_node(const NodeTree& tree, NodeId id, const Path& path) {
     return {};
 }
 
+/// Whether the input mapping has a `ref` key at all; saves composing the error of a `Ref` that
+/// cannot match for every inline input.
+bool has_ref_key(const NodeTree& tree, NodeId id) {
+    const auto children = entries(tree, id);
+    for (std::size_t i = 0; i < children.size(); i += 2) {
+        if (tree.kind(children[i]) == NodeKind::Scalar && tree.text(children[i]) == "ref") {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::optional<Input::Ref> read_ref(const NodeTree& tree, NodeId id, const Path& path) {
     static constexpr std::array<Field, 1> kFields{{{"ref", true}}};
     Input::Ref ref;
@@ -107,7 +119,8 @@ Read<OrderedMap<Input>> read_inputs(const NodeTree& tree, NodeId id, const Path&
             if (auto checked = check_input_node(tree, value, input_path); !checked) {
                 return std::unexpected(std::move(checked.error()));
             }
-            if (auto ref = read_ref(tree, value, input_path)) {
+            if (auto ref =
+                    has_ref_key(tree, value) ? read_ref(tree, value, input_path) : std::nullopt) {
                 return Input{std::move(*ref)};
             }
             if (auto input = read_inline(tree, value, input_path)) {

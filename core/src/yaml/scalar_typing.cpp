@@ -199,7 +199,15 @@ bool is_leading_zero_digits(std::string_view text) {
 }
 
 ScalarValue type_plain(std::string_view text) {
-    if (text.empty() || is_null_word(text)) {
+    if (text.empty()) {
+        return YamlNull{};
+    }
+    // Most plain scalars are words: only these characters can begin a null, a boolean or a
+    // number.
+    if (std::string_view("~nNtTfF0123456789+-.").find(text[0]) == std::string_view::npos) {
+        return text;
+    }
+    if (is_null_word(text)) {
         return YamlNull{};
     }
     if (const auto boolean = parse_bool(text)) {

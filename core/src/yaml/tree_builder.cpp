@@ -11,11 +11,25 @@ std::unexpected<YamlError> document_error(std::string message, Mark mark) {
 
 }  // namespace
 
+TreeBuilder::TreeBuilder(std::size_t text_size) {
+    // Every node takes a few bytes of text at least; reserving up front saves the copies of
+    // repeated growth on large files. Unused capacity is never touched.
+    tree_.nodes_.reserve(text_size / 4 + 1);
+    tree_.children_.reserve(text_size / 4 + 1);
+    tree_.text_.reserve(text_size);
+}
+
 TreeBuilder::Step TreeBuilder::scalar(std::string_view text, bool plain, std::string_view tag,
                                       std::string_view anchor, Mark mark) {
-    Node node{NodeKind::Scalar, plain, 0, mark, tree_.text_.size(), text.size()};
+    const NodeId id =
+        add_node(Node{NodeKind::Scalar, plain, 0, mark, tree_.text_.size(), text.size()}, tag);
     tree_.text_.append(text);
-    attach(add_node(node, tag, anchor, Extent{1, text.size(), 0, true}));
+    expanded_.nodes += 1;
+    expanded_.text_bytes += text.size();
+    if (!anchor.empty()) {
+        name_node(anchor, id, true, Extent{1, text.size(), 0});
+    }
+    attach(id, 0);
     return {};
 }
 
@@ -24,9 +38,11 @@ TreeBuilder::Step TreeBuilder::start(NodeKind kind, std::string_view tag, std::s
     if (open_.size() + 1 > kMaxNesting) {
         return document_error("recursion limit exceeded", mark);
     }
-    const NodeId id =
-        add_node(Node{kind, false, 0, mark, 0, 0}, tag, anchor, Extent{1, 0, 1, false});
-    open_.push_back(OpenCollection{id, pending_children_.size()});
+    const NodeId id = add_node(Node{kind, false, 0, mark, 0, 0}, tag);
+    Anchored* anchored = anchor.empty() ? nullptr : name_node(anchor, id, false, Extent{});
+    open_.push_back(OpenCollection{id, pending_children_.size(), expanded_.nodes,
+                                   expanded_.text_bytes, 1, anchored});
+    expanded_.nodes += 1;
     return {};
 }
 
@@ -36,20 +52,18 @@ void TreeBuilder::end() {
     Node& node = tree_.nodes_[open.id];
     node.begin = tree_.children_.size();
     node.size = pending_children_.size() - open.first_child;
-    Extent& extent = extents_[open.id];
-    for (std::size_t i = open.first_child; i < pending_children_.size(); ++i) {
-        const Extent& child = extents_[pending_children_[i]];
-        extent.nodes += child.nodes;
-        extent.text_bytes += child.text_bytes;
-        extent.height = std::max(extent.height, child.height + 1);
-    }
-    extent.complete = true;
     tree_.children_.insert(
         tree_.children_.end(),
         pending_children_.begin() + static_cast<std::ptrdiff_t>(open.first_child),
         pending_children_.end());
     pending_children_.resize(open.first_child);
-    attach(open.id);
+    // A later anchor of the same name may have taken the entry over meanwhile.
+    if (open.anchored != nullptr && open.anchored->id == open.id) {
+        open.anchored->extent = Extent{expanded_.nodes - open.nodes_before,
+                                       expanded_.text_bytes - open.text_bytes_before, open.height};
+        open.anchored->complete = true;
+    }
+    attach(open.id, open.height);
 }
 
 TreeBuilder::Step TreeBuilder::alias(std::string_view anchor, Mark mark) {
@@ -57,52 +71,54 @@ TreeBuilder::Step TreeBuilder::alias(std::string_view anchor, Mark mark) {
     if (found == anchors_.end()) {
         return document_error("unknown anchor", mark);
     }
-    const Extent& extent = extents_[found->second];
+    const Anchored& named = found->second;
     // An alias inside the node it names would expand without end.
-    if (!extent.complete || open_.size() + extent.height > kMaxNesting) {
+    if (!named.complete || open_.size() + named.extent.height > kMaxNesting) {
         return document_error("recursion limit exceeded", mark);
     }
-    expanded_nodes_ += extent.nodes;
-    expanded_text_bytes_ += extent.text_bytes;
-    if (expanded_nodes_ > kMaxExpandedNodes) {
+    expanded_.nodes += named.extent.nodes;
+    expanded_.text_bytes += named.extent.text_bytes;
+    if (expanded_.nodes > kMaxExpandedNodes) {
         return document_error("document too large: aliases expand to more than " +
                                   std::to_string(kMaxExpandedNodes) + " nodes",
                               mark);
     }
-    if (expanded_text_bytes_ > kMaxExpandedTextBytes) {
+    if (expanded_.text_bytes > kMaxExpandedTextBytes) {
         return document_error("document too large: aliases expand to more than " +
                                   std::to_string(kMaxExpandedTextBytes) + " bytes of text",
                               mark);
     }
-    attach(found->second);
+    attach(named.id, named.extent.height);
     return {};
 }
 
 NodeTree TreeBuilder::finish() && { return std::move(tree_); }
 
-NodeId TreeBuilder::add_node(const Node& node, std::string_view tag, std::string_view anchor,
-                             const Extent& extent) {
+NodeId TreeBuilder::add_node(const Node& node, std::string_view tag) {
     const auto id = static_cast<NodeId>(tree_.nodes_.size());
     tree_.nodes_.push_back(node);
-    extents_.push_back(extent);
-    expanded_nodes_ += 1;
-    expanded_text_bytes_ += extent.text_bytes;
     if (!tag.empty()) {
         tree_.tags_.emplace_back(tag);
         tree_.nodes_.back().tag = static_cast<std::uint32_t>(tree_.tags_.size());
     }
-    if (!anchor.empty()) {
-        anchors_.insert_or_assign(std::string(anchor), id);
-    }
     return id;
 }
 
-void TreeBuilder::attach(NodeId id) {
+TreeBuilder::Anchored* TreeBuilder::name_node(std::string_view anchor, NodeId id, bool complete,
+                                              const Extent& extent) {
+    auto [entry, inserted] =
+        anchors_.insert_or_assign(std::string(anchor), Anchored{id, extent, complete});
+    return &entry->second;
+}
+
+void TreeBuilder::attach(NodeId id, std::size_t height) {
     if (open_.empty()) {
         tree_.root_ = id;
-    } else {
-        pending_children_.push_back(id);
+        return;
     }
+    pending_children_.push_back(id);
+    OpenCollection& parent = open_.back();
+    parent.height = std::max(parent.height, height + 1);
 }
 
 }  // namespace korvel::yaml

@@ -28,6 +28,9 @@ class TreeBuilder {
   public:
     using Step = std::expected<void, YamlError>;
 
+    /// Prepares for a document of `text_size` bytes.
+    explicit TreeBuilder(std::size_t text_size);
+
     /// Adds a scalar; `anchor` may be empty.
     [[nodiscard]] Step scalar(std::string_view text, bool plain, std::string_view tag,
                               std::string_view anchor, Mark mark);
@@ -46,27 +49,35 @@ class TreeBuilder {
   private:
     /// What a node stands for once every alias inside it is expanded.
     struct Extent {
-        std::uint64_t nodes = 1;
+        std::uint64_t nodes = 0;
         std::uint64_t text_bytes = 0;
         std::size_t height = 0;
-        bool complete = false;
+    };
+    struct Anchored {
+        NodeId id;
+        Extent extent;
+        bool complete;
     };
     struct OpenCollection {
         NodeId id;
         std::size_t first_child;
+        /// The expansion totals when the collection opened: what they grew by when it closes
+        /// is what the collection stands for.
+        std::uint64_t nodes_before;
+        std::uint64_t text_bytes_before;
+        std::size_t height;
+        Anchored* anchored;
     };
 
-    NodeId add_node(const Node& node, std::string_view tag, std::string_view anchor,
-                    const Extent& extent);
-    void attach(NodeId id);
+    NodeId add_node(const Node& node, std::string_view tag);
+    Anchored* name_node(std::string_view anchor, NodeId id, bool complete, const Extent& extent);
+    void attach(NodeId id, std::size_t height);
 
     NodeTree tree_;
-    std::vector<Extent> extents_;
     std::vector<OpenCollection> open_;
     std::vector<NodeId> pending_children_;
-    std::unordered_map<std::string, NodeId> anchors_;
-    std::uint64_t expanded_nodes_ = 0;
-    std::uint64_t expanded_text_bytes_ = 0;
+    std::unordered_map<std::string, Anchored> anchors_;
+    Extent expanded_;
 };
 
 }  // namespace korvel::yaml

@@ -16,5 +16,10 @@ run: build
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j2
 
+bench:
+	cmake -S . -B $(BUILD_DIR)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_BENCHMARKS=ON
+	cmake --build $(BUILD_DIR)-bench
+	./$(BUILD_DIR)-bench/bench/korvel_bench
+
 clean:
 	rm -rf $(BUILD_DIR)

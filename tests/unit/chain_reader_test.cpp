@@ -198,6 +198,9 @@ TEST(ChainReader, KeepsFileOrderAndReplacesRepeatedKeysInPlace) {
          "  b: {type: u, script: second}\n",
          "name=- timeout=300\nstep b: name=- timeout=60 type=u script=second\n"
          "step a: name=- timeout=60 type=t script=s\n"},
+        {"steps:\n  1: {type: t, script: s}\n  ~: {type: t, script: s}\n",
+         "name=- timeout=300\nstep 1: name=- timeout=60 type=t script=s\n"
+         "step ~: name=- timeout=60 type=t script=s\n"},
         {"parameters:\n  z: {value: 1}\n  a: {value: 2}\n  z: {value: 3}\n"
          "results:\n  y: {ref: r1}\n  x: {ref: r2}\n",
          "name=- timeout=300\nparameter z: string u64 3\nparameter a: string u64 2\n"

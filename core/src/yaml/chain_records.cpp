@@ -9,14 +9,13 @@
 namespace korvel::yaml {
 namespace {
 
-/// Stores a successfully read value into `field`, or passes the error on.
-template <typename T, typename Target>
-Read<void> store(Read<T> read, Target& field) {
+/// `record` once its mapping has been read, or the error that stopped the reading.
+template <typename Record>
+Read<Record> finished(Read<void> read, Record& record) {
     if (!read) {
         return std::unexpected(std::move(read.error()));
     }
-    field = std::move(*read);
-    return {};
+    return std::move(record);
 }
 
 /// Reads a keyed map whose values are read by `read_value(tree, id, path)`.
@@ -32,7 +31,7 @@ Read<Interpreter> read_interpreter(const NodeTree& tree, NodeId id, const Path& 
     static constexpr std::array<Field, 3> kFields{
         {{"command", true}, {"args", false}, {"extension", true}}};
     Interpreter interpreter;
-    auto read =
+    return finished(
         read_record(tree, id, path, "struct Interpreter", kFields,
                     [&](std::size_t field, NodeId value, const Path& at) -> Read<void> {
                         switch (field) {
@@ -43,56 +42,45 @@ Read<Interpreter> read_interpreter(const NodeTree& tree, NodeId id, const Path& 
                             default:
                                 return store(read_text(tree, value, at), interpreter.extension);
                         }
-                    });
-    if (!read) {
-        return std::unexpected(std::move(read.error()));
-    }
-    return interpreter;
+                    }),
+        interpreter);
 }
 
 Read<Output> read_output(const NodeTree& tree, NodeId id, const Path& path) {
     static constexpr std::array<Field, 2> kFields{{{"pattern", true}, {"type", false}}};
     Output output;
-    auto read = read_record(tree, id, path, "struct Output", kFields,
-                            [&](std::size_t field, NodeId value, const Path& at) -> Read<void> {
-                                if (field == 0) {
-                                    return store(read_text(tree, value, at), output.pattern);
-                                }
-                                return store(read_data_type(tree, value, at), output.type);
-                            });
-    if (!read) {
-        return std::unexpected(std::move(read.error()));
-    }
-    return output;
+    return finished(read_record(tree, id, path, "struct Output", kFields,
+                                [&](std::size_t field, NodeId value, const Path& at) -> Read<void> {
+                                    if (field == 0) {
+                                        return store(read_text(tree, value, at), output.pattern);
+                                    }
+                                    return store(read_data_type(tree, value, at), output.type);
+                                }),
+                    output);
 }
 
 Read<Parameter> read_parameter(const NodeTree& tree, NodeId id, const Path& path) {
     static constexpr std::array<Field, 2> kFields{{{"type", false}, {"value", true}}};
     Parameter parameter;
-    auto read = read_record(tree, id, path, "struct Parameter", kFields,
-                            [&](std::size_t field, NodeId value, const Path& at) -> Read<void> {
-                                if (field == 0) {
-                                    return store(read_data_type(tree, value, at), parameter.type);
-                                }
-                                return store(read_yaml_value(tree, value, at), parameter.value);
-                            });
-    if (!read) {
-        return std::unexpected(std::move(read.error()));
-    }
-    return parameter;
+    return finished(read_record(tree, id, path, "struct Parameter", kFields,
+                                [&](std::size_t field, NodeId value, const Path& at) -> Read<void> {
+                                    if (field == 0) {
+                                        return store(read_data_type(tree, value, at),
+                                                     parameter.type);
+                                    }
+                                    return store(read_yaml_value(tree, value, at), parameter.value);
+                                }),
+                    parameter);
 }
 
 Read<ResultRef> read_result_ref(const NodeTree& tree, NodeId id, const Path& path) {
     static constexpr std::array<Field, 1> kFields{{{"ref", true}}};
     ResultRef result;
-    auto read = read_record(tree, id, path, "struct ResultRef", kFields,
-                            [&](std::size_t, NodeId value, const Path& at) -> Read<void> {
-                                return store(read_text(tree, value, at), result.ref);
-                            });
-    if (!read) {
-        return std::unexpected(std::move(read.error()));
-    }
-    return result;
+    return finished(read_record(tree, id, path, "struct ResultRef", kFields,
+                                [&](std::size_t, NodeId value, const Path& at) -> Read<void> {
+                                    return store(read_text(tree, value, at), result.ref);
+                                }),
+                    result);
 }
 
 Read<Step> read_step(const NodeTree& tree, NodeId id, const Path& path) {
@@ -103,28 +91,26 @@ Read<Step> read_step(const NodeTree& tree, NodeId id, const Path& path) {
                                                    {"script", true},
                                                    {"outputs", false}}};
     Step step;
-    auto read = read_record(
-        tree, id, path, "struct Step", kFields,
-        [&](std::size_t field, NodeId value, const Path& at) -> Read<void> {
-            switch (field) {
-                case 0:
-                    return store(read_optional_text(tree, value, at), step.name);
-                case 1:
-                    return store(read_seconds(tree, value, at), step.timeout);
-                case 2:
-                    return store(read_inputs(tree, value, at), step.inputs);
-                case 3:
-                    return store(read_text(tree, value, at), step.type);
-                case 4:
-                    return store(read_text(tree, value, at), step.script);
-                default:
-                    return store(read_map_of(tree, value, at, read_output), step.outputs);
-            }
-        });
-    if (!read) {
-        return std::unexpected(std::move(read.error()));
-    }
-    return step;
+    return finished(
+        read_record(tree, id, path, "struct Step", kFields,
+                    [&](std::size_t field, NodeId value, const Path& at) -> Read<void> {
+                        switch (field) {
+                            case 0:
+                                return store(read_optional_text(tree, value, at), step.name);
+                            case 1:
+                                return store(read_seconds(tree, value, at), step.timeout);
+                            case 2:
+                                return store(read_inputs(tree, value, at), step.inputs);
+                            case 3:
+                                return store(read_text(tree, value, at), step.type);
+                            case 4:
+                                return store(read_text(tree, value, at), step.script);
+                            default:
+                                return store(read_map_of(tree, value, at, read_output),
+                                             step.outputs);
+                        }
+                    }),
+        step);
 }
 
 }  // namespace
@@ -138,29 +124,28 @@ Read<ChainHelper> read_chain_helper(const NodeTree& tree) {
                                                    {"results", false}}};
     ChainHelper chain;
     const Path root;
-    auto read = read_record(
-        tree, tree.root(), root, "struct ChainHelper", kFields,
-        [&](std::size_t field, NodeId value, const Path& at) -> Read<void> {
-            switch (field) {
-                case 0:
-                    return store(read_optional_text(tree, value, at), chain.name);
-                case 1:
-                    return store(read_seconds(tree, value, at), chain.timeout);
-                case 2:
-                    return store(read_map_of(tree, value, at, read_interpreter),
-                                 chain.interpreters);
-                case 3:
-                    return store(read_map_of(tree, value, at, read_parameter), chain.parameters);
-                case 4:
-                    return store(read_map_of(tree, value, at, read_step), chain.steps);
-                default:
-                    return store(read_map_of(tree, value, at, read_result_ref), chain.results);
-            }
-        });
-    if (!read) {
-        return std::unexpected(std::move(read.error()));
-    }
-    return chain;
+    return finished(
+        read_record(tree, tree.root(), root, "struct ChainHelper", kFields,
+                    [&](std::size_t field, NodeId value, const Path& at) -> Read<void> {
+                        switch (field) {
+                            case 0:
+                                return store(read_optional_text(tree, value, at), chain.name);
+                            case 1:
+                                return store(read_seconds(tree, value, at), chain.timeout);
+                            case 2:
+                                return store(read_map_of(tree, value, at, read_interpreter),
+                                             chain.interpreters);
+                            case 3:
+                                return store(read_map_of(tree, value, at, read_parameter),
+                                             chain.parameters);
+                            case 4:
+                                return store(read_map_of(tree, value, at, read_step), chain.steps);
+                            default:
+                                return store(read_map_of(tree, value, at, read_result_ref),
+                                             chain.results);
+                        }
+                    }),
+        chain);
 }
 
 }  // namespace korvel::yaml

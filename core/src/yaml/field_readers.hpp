@@ -21,6 +21,16 @@ struct Field {
     bool required = false;
 };
 
+/// Stores a successfully read value into `field`, or passes the error on.
+template <typename T, typename Target>
+Read<void> store(Read<T> read, Target& field) {
+    if (!read) {
+        return std::unexpected(std::move(read.error()));
+    }
+    field = std::move(*read);
+    return {};
+}
+
 /// Whether the node stands for a mapping: a mapping, or a key with nothing after it.
 [[nodiscard]] inline bool is_mapping_like(const NodeTree& tree, NodeId id) {
     return tree.kind(id) == NodeKind::Mapping || tree.is_empty_plain(id);

@@ -70,19 +70,16 @@ std::optional<Input::Ref> read_ref(const NodeTree& tree, NodeId id, const Path& 
     static constexpr std::array<Field, 1> kFields{{{"ref", true}}};
     Input::Ref ref;
     auto read = read_record(tree, id, path, "struct Ref", kFields,
-                            [&](std::size_t, NodeId value, const Path& value_path) -> Read<void> {
+                            [&](std::size_t, NodeId value, const Path& at) -> Read<void> {
                                 // Only a scalar that types as a string is a reference.
-                                if (tree.kind(value) != NodeKind::Scalar) {
-                                    return invalid_type(tree, value, value_path, "a string");
+                                if (tree.kind(value) == NodeKind::Scalar) {
+                                    auto typed = typed_scalar(tree, value, at);
+                                    if (typed && std::holds_alternative<std::string_view>(*typed)) {
+                                        ref.ref = std::get<std::string_view>(*typed);
+                                        return {};
+                                    }
                                 }
-                                auto typed = typed_scalar(tree, value, value_path);
-                                const auto* text =
-                                    typed ? std::get_if<std::string_view>(&*typed) : nullptr;
-                                if (text == nullptr) {
-                                    return invalid_type(tree, value, value_path, "a string");
-                                }
-                                ref.ref = std::string(*text);
-                                return {};
+                                return invalid_type(tree, value, at, "a string");
                             });
     return read ? std::optional(std::move(ref)) : std::nullopt;
 }
@@ -90,24 +87,13 @@ std::optional<Input::Ref> read_ref(const NodeTree& tree, NodeId id, const Path& 
 std::optional<Input::Inline> read_inline(const NodeTree& tree, NodeId id, const Path& path) {
     static constexpr std::array<Field, 2> kFields{{{"type", false}, {"value", true}}};
     Input::Inline input;
-    auto read =
-        read_record(tree, id, path, "struct Inline", kFields,
-                    [&](std::size_t field, NodeId value, const Path& value_path) -> Read<void> {
-                        if (field == 0) {
-                            auto type = read_data_type(tree, value, value_path);
-                            if (!type) {
-                                return std::unexpected(std::move(type.error()));
-                            }
-                            input.type = *type;
-                            return {};
-                        }
-                        auto yaml_value = read_yaml_value(tree, value, value_path);
-                        if (!yaml_value) {
-                            return std::unexpected(std::move(yaml_value.error()));
-                        }
-                        input.value = std::move(*yaml_value);
-                        return {};
-                    });
+    auto read = read_record(tree, id, path, "struct Inline", kFields,
+                            [&](std::size_t field, NodeId value, const Path& at) -> Read<void> {
+                                if (field == 0) {
+                                    return store(read_data_type(tree, value, at), input.type);
+                                }
+                                return store(read_yaml_value(tree, value, at), input.value);
+                            });
     return read ? std::optional(std::move(input)) : std::nullopt;
 }
 

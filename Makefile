@@ -22,4 +22,4 @@ bench:
 	./$(BUILD_DIR)-bench/bench/korvel_bench
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(BUILD_DIR)-bench

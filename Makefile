@@ -16,11 +16,11 @@ run: build
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j2
 
-# Benchmarks build into the same tree; `make test` then builds them too but never runs them.
-bench: $(BUILD_DIR)/build.ninja
-	cmake -S . -B $(BUILD_DIR) -DKORVEL_BENCHMARKS=ON
-	cmake --build $(BUILD_DIR) --target korvel_benchmarks
-	./$(BUILD_DIR)/bench/korvel_benchmarks
+# Benchmarks build in a tree of their own, so `make test` never compiles them.
+bench:
+	cmake -S . -B $(BUILD_DIR)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVEL_BENCHMARKS=ON
+	cmake --build $(BUILD_DIR)-bench
+	./$(BUILD_DIR)-bench/bench/korvel_benchmarks
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(BUILD_DIR)-bench

@@ -83,5 +83,34 @@ TEST(ChainLoading, ReportsUnreadableFiles) {
     }
 }
 
+TEST(ChainLoading, ReportsDocumentsThatAreNotChains) {
+    struct DocumentCase {
+        std::string name;
+        std::string text;
+        std::string source;
+    };
+    const std::vector<DocumentCase> cases = {
+        {"scalar.yaml", "just words\n",
+         "invalid type: string \"just words\", expected struct ChainHelper"},
+        {"list.yaml", "# steps\n- build\n",
+         "invalid type: sequence, expected struct ChainHelper at line 2 column 1"},
+        {"empty.yaml", "", "EOF while parsing a value"},
+        {"no-script.yaml", "name: demo\nsteps:\n  build:\n    type: bash\n",
+         "steps.build: missing field `script` at line 4 column 5"},
+        {"broken.yaml", "steps: [\n",
+         "did not find expected node content at line 2 column 1, "
+         "while parsing a flow node"},
+    };
+    for (const auto& c : cases) {
+        const TempFile file(c.name, c.text);
+        const KorvelRun run = run_korvel({file.path()});
+        EXPECT_EQ(run.out, kBanner) << c.name;
+        EXPECT_EQ(run.err,
+                  error_report("Failed to parse YAML in '" + file.path() + "': " + c.source))
+            << c.name;
+        EXPECT_EQ(run.status, 1) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace korvel::testing

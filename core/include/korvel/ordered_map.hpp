@@ -24,6 +24,12 @@ public:
         }
     }
 
+    /// Makes room for `count` entries in all.
+    void reserve(std::size_t count) {
+        entries_.reserve(count);
+        index_.reserve(count);
+    }
+
     /// The value under `key`, or nullptr.
     [[nodiscard]] const Value* find(const std::string& key) const {
         auto found = index_.find(key);

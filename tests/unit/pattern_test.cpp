@@ -148,6 +148,9 @@ TEST(Pattern, LeftmostFirstAlternationRepetitionAndGroups) {
         {"a{2,3}?", "aaaa", {"aa"}},
         {"a{2,}", "aaaa", {"aaaa"}},
         {"a??b", "ab", {"ab"}},
+        // A group whose first item starts with a digit is a group, not a call.
+        {"([0-9a-f]{4})", "id=0c3f", {"0c3f", "0c3f"}},
+        {"(1|2)+", "x212", {"212", "2"}},
         {R"((a)(?:b)(?P<n>c)(?<m>d))", "abcd", {"abcd", "a", "c", "d"}},
         {"(a)|(b)", "b", {"b", std::string(unset), "b"}},
         {R"((\d+)(x)?)", "12", {"12", "12", std::string(unset)}},

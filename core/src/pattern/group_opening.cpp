@@ -65,6 +65,9 @@ std::optional<std::unexpected<PatternFault>> refused_opening(const Scanner& scan
             return fault(start, opening.description);
         }
     }
+    if (scanner.peek(1) != '?') {
+        return std::nullopt;
+    }
     // (?1), (?+1) and (?-1) call a group, while (?-i) clears a flag.
     const char after = scanner.peek(2);
     if (is_digit(after) || ((after == '+' || after == '-') && is_digit(scanner.peek(3)))) {

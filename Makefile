@@ -1,6 +1,6 @@
 # Thin wrapper over CMake; `sh scripts/install-deps.sh` installs what these targets need.
 BUILD_DIR ?= build
-EXAMPLE ?= examples/hello.yaml
+EXAMPLE ?= examples/release.yaml
 
 .PHONY: build run test bench clean
 

@@ -41,34 +41,24 @@ void expect_outcomes(const std::vector<Case>& cases) {
 }
 
 TEST(StepValidation, NamesTheStepByItsNameOrElseByItsKey) {
-    const std::string undeclared =
-        "Validation: Chain validation failed: Step '{}' script "
-        "references input 'x' that is not declared";
-    const auto named = [](const std::string& text, const std::string& step) {
-        std::string out = text;
-        out.replace(out.find("{}"), 2, step);
-        return out;
-    };
     for (const std::optional<std::string>& name :
          {std::optional<std::string>(), std::optional<std::string>("Build it")}) {
-        const std::string shown = name.value_or("build");
+        const std::string step = "'" + name.value_or("build") + "'";
+        const std::string failed = "Validation: Chain validation failed: ";
         expect_outcomes({
-            {step_of("echo {{ inputs.x }}", {}, {}, name), named(undeclared, shown)},
+            {step_of("echo {{ inputs.x }}", {}, {}, name),
+             failed + "Step " + step + " script references input 'x' that is not declared"},
             {step_of("echo", {"x"}, {}, name),
-             named("Validation: Chain validation failed: Step '{}' has input 'x' that is "
-                   "declared but never used in the script",
-                   shown)},
+             failed + "Step " + step +
+                 " has input 'x' that is declared but never used in the script"},
             {step_of("echo", {}, outputs({{"o", " \t\n"}}), name),
-             named("Validation: Chain validation failed: Output 'o' in step '{}' has empty "
-                   "capture pattern",
-                   shown)},
+             failed + "Output 'o' in step " + step + " has empty capture pattern"},
             {step_of("echo", {}, outputs({{"o", "("}}), name),
-             named("Validation: Chain validation failed: Output 'o' in step '{}' has invalid "
-                   "regex pattern '(': regex parse error:\n"
-                   "    (\n"
-                   "    ^\n"
-                   "error: unclosed group",
-                   shown)},
+             failed + "Output 'o' in step " + step +
+                 " has invalid regex pattern '(': regex parse error:\n"
+                 "    (\n"
+                 "    ^\n"
+                 "error: unclosed group"},
         });
     }
 }

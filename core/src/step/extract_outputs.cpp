@@ -38,9 +38,8 @@ std::expected<OrderedMap<std::string>, KorvelError> Step::extract_outputs(
         }
         auto match = pattern->find(stdout_text);
         if (!match) {
-            return std::unexpected(execution_error("Output '" + name + "' pattern '" +
-                                                   output.pattern + "' could not be matched: " +
-                                                   match.error()));
+            // The engine's text already begins with the pattern it names.
+            return std::unexpected(execution_error("Output '" + name + "' " + match.error()));
         }
         if (!*match) {
             return std::unexpected(execution_error("Output '" + name + "' pattern '" +
@@ -53,8 +52,7 @@ std::expected<OrderedMap<std::string>, KorvelError> Step::extract_outputs(
                                                    output.pattern + "' did not capture a group"));
         }
         const auto [group_begin, group_end] = *found.groups[1];
-        captured.insert_or_replace(name,
-                                   stdout_text.substr(group_begin, group_end - group_begin));
+        captured.insert_or_replace(name, stdout_text.substr(group_begin, group_end - group_begin));
         const Span span = found.whole();
         const std::string whole = stdout_text.substr(span.begin, span.end - span.begin);
         remove_occurrences(stdout_text, whole);

@@ -2,20 +2,9 @@
 #include "korvel/runner.hpp"
 #include "korvel/step.hpp"
 #include "korvel/utf8.hpp"
+#include "step/time_limit.hpp"
 
 namespace korvel {
-namespace {
-
-/// The tighter of the step's own limit and the chain's remaining budget; 0 means neither set
-/// one, which the runner turns into its default.
-std::uint64_t combined_time_limit(std::uint64_t step_limit, std::uint64_t chain_budget) {
-    if (step_limit == 0 || chain_budget == 0) {
-        return step_limit == 0 ? chain_budget : step_limit;
-    }
-    return std::min(step_limit, chain_budget);
-}
-
-}  // namespace
 
 StepResult Step::run(const OrderedMap<std::string>& resolved_inputs, std::uint64_t chain_budget,
                      const Interpreter& interpreter) const {

@@ -14,10 +14,4 @@ using MonotonicClock = std::chrono::steady_clock;
             .count());
 }
 
-/// Whole seconds since `start` on the monotonic clock, rounded down.
-[[nodiscard]] inline std::uint64_t elapsed_seconds(MonotonicClock::time_point start) {
-    return static_cast<std::uint64_t>(
-        std::chrono::duration_cast<std::chrono::seconds>(MonotonicClock::now() - start).count());
-}
-
 }  // namespace korvel

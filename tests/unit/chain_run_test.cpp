@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine_support.hpp"
+#include "chain/time_budget.hpp"
 #include "korvel/chain.hpp"
 #include "runner_support.hpp"
 
@@ -375,6 +376,29 @@ TEST(ChainResolveInput, ConvertsValuesAndNamesTheInputInFailures) {
         EXPECT_EQ(text ? *text : std::string(text.error().type_name()) + ": " + text.error().text(),
                   c.expected);
     }
+}
+
+TEST(ChainTimeBudget, LeavesTheStepWhatRemainsInWholeSeconds) {
+    using std::chrono::milliseconds;
+    struct Case {
+        std::uint64_t chain_timeout;
+        milliseconds elapsed;
+        std::uint64_t budget;
+    };
+    const std::vector<Case> cases = {
+        {0, milliseconds(999'999), 0},  // no chain limit
+        {1, milliseconds(0), 1},
+        {1, milliseconds(999), 1},  // the first step is never stopped
+        {10, milliseconds(9'900), 1},
+        {300, milliseconds(61'500), 239},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(remaining_budget(c.chain_timeout, c.elapsed, "k"), c.budget)
+            << c.chain_timeout << " " << c.elapsed.count();
+    }
+    const auto used_up = remaining_budget(10, milliseconds(10'000), "deploy");
+    ASSERT_FALSE(used_up);
+    EXPECT_EQ(used_up.error().text(), "Chain timed out before step 'deploy' timeout after 10s");
 }
 
 }  // namespace

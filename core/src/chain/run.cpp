@@ -1,6 +1,7 @@
 #include "elapsed.hpp"
 #include "korvel/chain.hpp"
 #include "korvel/interrupt.hpp"
+#include "chain/time_budget.hpp"
 
 namespace korvel {
 
@@ -10,24 +11,6 @@ struct Chain::RunState {
     std::vector<KorvelError> errors;
 };
 
-namespace {
-
-/// The step's share of the chain's time limit, or the error that stops the chain before it.
-std::expected<std::uint64_t, KorvelError> remaining_budget(std::uint64_t chain_timeout,
-                                                           MonotonicClock::time_point start,
-                                                           const std::string& step_key) {
-    if (chain_timeout == 0) {
-        return 0;
-    }
-    const std::uint64_t elapsed = elapsed_seconds(start);
-    if (elapsed >= chain_timeout) {
-        return std::unexpected(KorvelError::Timeout{
-            "Chain timed out before step '" + step_key + "'", chain_timeout});
-    }
-    return chain_timeout - elapsed;
-}
-
-}  // namespace
 
 std::expected<OrderedMap<std::string>, KorvelError> Chain::resolve_inputs(
     const Step& step, const std::string& step_key, const OutputTable& outputs) const {
@@ -45,7 +28,7 @@ std::expected<OrderedMap<std::string>, KorvelError> Chain::resolve_inputs(
 /// Runs the step under `key`; returns false when the chain must stop after it.
 bool Chain::run_step(const std::string& key, const Step& step, MonotonicClock::time_point start,
                      RunState& state) const {
-    auto budget = remaining_budget(timeout, start, key);
+    auto budget = remaining_budget(timeout, MonotonicClock::now() - start, key);
     if (!budget) {
         state.errors.push_back(std::move(budget.error()));
         return false;

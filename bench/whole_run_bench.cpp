@@ -1,0 +1,87 @@
+// The built `korvel` as a user runs it: process start, reading the file, checking the chain,
+// running the steps and writing the document.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <string>
+
+#include "bench_files.hpp"
+#include "chain_texts.hpp"
+#include "command.hpp"
+
+namespace korvel {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double seconds_since(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+/// The large chain through the binary. Its one result names an output that no step declares,
+/// so korvel reads and checks every step and then stops with an error report, running nothing.
+void BinaryLoadsAndValidatesChain(benchmark::State& state) {
+    const int steps = static_cast<int>(state.range(0));
+    const bench::TempDir dir;
+    const std::string missing = "steps.s" + std::to_string(steps - 1) + ".outputs.missing";
+    const std::string chain =
+        dir.write("chain.yaml", bench::realistic_chain_text(steps) +
+                                    "results:\n  last: {ref: " + missing + "}\n");
+    const std::string out = (dir.path() / "out").string();
+    const std::string err = (dir.path() / "err").string();
+    for (auto _ : state) {
+        const auto status = bench::run_command({KORVEL_BINARY, chain}, out, err);
+        if (status != 1 || !bench::read_file(err).contains("Unresolved reference '" + missing)) {
+            state.SkipWithError("korvel did not stop at the chain's result");
+            break;
+        }
+    }
+}
+BENCHMARK(BinaryLoadsAndValidatesChain)->Arg(5'000)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+/// Goal: the relay chain runs in at most 0.8 times the time of the same work done by a bash
+/// loop. Each iteration runs both, one after the other, so that both meet the same load; the
+/// reported time is korvel's.
+void RelayChainAgainstBashLoop(benchmark::State& state) {
+    const int steps = static_cast<int>(state.range(0));
+    const bench::TempDir dir;
+    const std::string chain = dir.write("relay.yaml", bench::relay_chain_text(steps));
+    const std::string loop = dir.write("relay.sh", bench::relay_bash_loop_text(steps));
+    const std::string out = (dir.path() / "out").string();
+    const std::string err = (dir.path() / "err").string();
+    const std::string last_value = std::to_string(steps);
+    double korvel_seconds = 0;
+    double loop_seconds = 0;
+    for (auto _ : state) {
+        const auto korvel_start = Clock::now();
+        const auto korvel_status = bench::run_command({KORVEL_BINARY, chain}, out, err);
+        const double korvel_time = seconds_since(korvel_start);
+        const bool korvel_done = korvel_status == 0 && bench::read_file(out).contains(
+                                                           "\"value\": \"" + last_value + "\"");
+        const auto loop_start = Clock::now();
+        const auto loop_status = bench::run_command({"bash", loop, dir.path()}, out, err);
+        const double loop_time = seconds_since(loop_start);
+        if (!korvel_done || loop_status != 0 ||
+            bench::read_file(out) != "value=" + last_value + "\n") {
+            state.SkipWithError("the chain or the loop did not pass the value along");
+            break;
+        }
+        state.SetIterationTime(korvel_time);
+        korvel_seconds += korvel_time;
+        loop_seconds += loop_time;
+    }
+    const auto iterations = static_cast<double>(state.iterations());
+    state.counters["korvel_ms"] = korvel_seconds * 1e3 / iterations;
+    state.counters["bash_loop_ms"] = loop_seconds * 1e3 / iterations;
+    state.counters["ratio"] = loop_seconds > 0 ? korvel_seconds / loop_seconds : 0;
+}
+BENCHMARK(RelayChainAgainstBashLoop)
+    ->Arg(200)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Repetitions(3)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace korvel

@@ -6,11 +6,11 @@
 #include <string>
 
 #include "korvel/errors.hpp"
-
 #include "korvel/input.hpp"
 #include "korvel/interpreter.hpp"
 #include "korvel/ordered_map.hpp"
 #include "korvel/output.hpp"
+#include "korvel/pattern_cache.hpp"
 #include "korvel/result_document.hpp"
 
 namespace korvel {
@@ -33,15 +33,25 @@ struct Step {
     /// `Execution` when a pattern does not compile, does not match or captures no group.
     [[nodiscard]] std::expected<OrderedMap<std::string>, KorvelError> extract_outputs(
         std::string& stdout_text) const;
+    /// As above, taking the compiled patterns from `patterns`.
+    [[nodiscard]] std::expected<OrderedMap<std::string>, KorvelError> extract_outputs(
+        std::string& stdout_text, PatternCache& patterns) const;
 
     /// Runs the step under the tighter of its own time limit and `chain_budget` seconds (0 for
     /// none). Never fails as a call: a failure is the result's `error`.
     [[nodiscard]] StepResult run(const OrderedMap<std::string>& resolved_inputs,
                                  std::uint64_t chain_budget, const Interpreter& interpreter) const;
+    /// As above, taking the compiled output patterns from `patterns`.
+    [[nodiscard]] StepResult run(const OrderedMap<std::string>& resolved_inputs,
+                                 std::uint64_t chain_budget, const Interpreter& interpreter,
+                                 PatternCache& patterns) const;
 
     /// Checks that placeholders and declared inputs agree and that every output pattern
     /// compiles. Fails with `Validation`, naming the step by `name`, or by `key` without one.
     [[nodiscard]] std::expected<void, KorvelError> validate(const std::string& key) const;
+    /// As above, taking the compiled output patterns from `patterns`.
+    [[nodiscard]] std::expected<void, KorvelError> validate(const std::string& key,
+                                                            PatternCache& patterns) const;
 };
 
 }  // namespace korvel

@@ -1,7 +1,7 @@
+#include "chain/time_budget.hpp"
 #include "elapsed.hpp"
 #include "korvel/chain.hpp"
 #include "korvel/interrupt.hpp"
-#include "chain/time_budget.hpp"
 
 namespace korvel {
 
@@ -9,8 +9,9 @@ struct Chain::RunState {
     OutputTable outputs;
     OrderedMap<StepResult> step_results;
     std::vector<KorvelError> errors;
+    // Steps often share output patterns; each distinct one is compiled once per run.
+    PatternCache patterns;
 };
-
 
 std::expected<OrderedMap<std::string>, KorvelError> Chain::resolve_inputs(
     const Step& step, const std::string& step_key, const OutputTable& outputs) const {
@@ -43,7 +44,7 @@ bool Chain::run_step(const std::string& key, const Step& step, MonotonicClock::t
         state.errors.push_back(std::move(interpreter.error()));
         return false;
     }
-    StepResult result = step.run(*inputs, *budget, interpreter->get());
+    StepResult result = step.run(*inputs, *budget, interpreter->get(), state.patterns);
     auto processed = process_step_result(key, result, state.outputs);
     if (!processed) {
         state.errors.push_back(std::move(processed.error()));

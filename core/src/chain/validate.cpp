@@ -10,8 +10,7 @@ std::string output_reference(const std::string& step_key, const std::string& out
 }
 
 /// Whether `reference` names an output declared by a step after position `step_index`.
-bool names_later_output(const Chain& chain, std::size_t step_index,
-                        const std::string& reference) {
+bool names_later_output(const Chain& chain, std::size_t step_index, const std::string& reference) {
     std::size_t index = 0;
     for (const auto& [key, step] : chain.steps) {
         if (index++ <= step_index) {
@@ -34,6 +33,8 @@ std::expected<void, KorvelError> Chain::validate() const {
         parameter_references.insert("parameters." + parameter);
     }
     std::unordered_set<std::string> known_outputs;
+    known_outputs.reserve(steps.size());
+    PatternCache patterns;
 
     std::size_t step_index = 0;
     for (const auto& [key, step] : steps) {
@@ -44,14 +45,14 @@ std::expected<void, KorvelError> Chain::validate() const {
                 continue;
             }
             if (names_later_output(*this, step_index, ref->ref)) {
-                return std::unexpected(KorvelError::Validation{
-                    "Input '" + input + "' in step '" + key + "' references '" + ref->ref +
-                    "', which is a future step output"});
+                return std::unexpected(KorvelError::Validation{"Input '" + input + "' in step '" +
+                                                               key + "' references '" + ref->ref +
+                                                               "', which is a future step output"});
             }
             return std::unexpected(
                 KorvelError::UnresolvedReference{ref->ref, "step '" + key + "'"});
         }
-        if (auto checked = step.validate(key); !checked) {
+        if (auto checked = step.validate(key, patterns); !checked) {
             return checked;
         }
         for (const auto& [output, declared] : step.outputs) {
@@ -61,8 +62,8 @@ std::expected<void, KorvelError> Chain::validate() const {
     }
     for (const auto& [result, declared] : results) {
         if (!known_outputs.contains(declared.ref)) {
-            return std::unexpected(KorvelError::UnresolvedReference{
-                declared.ref, "chain result '" + result + "'"});
+            return std::unexpected(
+                KorvelError::UnresolvedReference{declared.ref, "chain result '" + result + "'"});
         }
     }
     return {};

@@ -1,4 +1,4 @@
-#include "korvel/pattern.hpp"
+#include "korvel/pattern_cache.hpp"
 #include "korvel/step.hpp"
 
 namespace korvel {
@@ -29,9 +29,15 @@ KorvelError execution_error(std::string message) {
 
 std::expected<OrderedMap<std::string>, KorvelError> Step::extract_outputs(
     std::string& stdout_text) const {
+    PatternCache patterns;
+    return extract_outputs(stdout_text, patterns);
+}
+
+std::expected<OrderedMap<std::string>, KorvelError> Step::extract_outputs(
+    std::string& stdout_text, PatternCache& patterns) const {
     OrderedMap<std::string> captured;
     for (const auto& [name, output] : outputs) {
-        auto pattern = Pattern::compile(output.pattern);
+        const auto& pattern = patterns.compiled(output.pattern);
         if (!pattern) {
             return std::unexpected(
                 execution_error("Invalid regex for output '" + name + "': " + pattern.error()));

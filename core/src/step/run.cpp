@@ -8,6 +8,12 @@ namespace korvel {
 
 StepResult Step::run(const OrderedMap<std::string>& resolved_inputs, std::uint64_t chain_budget,
                      const Interpreter& interpreter) const {
+    PatternCache patterns;
+    return run(resolved_inputs, chain_budget, interpreter, patterns);
+}
+
+StepResult Step::run(const OrderedMap<std::string>& resolved_inputs, std::uint64_t chain_budget,
+                     const Interpreter& interpreter, PatternCache& patterns) const {
     const std::string built = build_script(resolved_inputs);
     const auto start = MonotonicClock::now();
     auto outcome = runner::run(built, interpreter, combined_time_limit(timeout, chain_budget));
@@ -22,7 +28,7 @@ StepResult Step::run(const OrderedMap<std::string>& resolved_inputs, std::uint64
         return result;
     }
     std::string kept = outcome->stdout.value_or(std::string());
-    auto captured = extract_outputs(kept);
+    auto captured = extract_outputs(kept, patterns);
     if (captured) {
         result.outputs = std::move(*captured);
     } else {

@@ -1,6 +1,5 @@
 #include <unordered_set>
 
-#include "korvel/pattern.hpp"
 #include "korvel/step.hpp"
 #include "korvel/utf8.hpp"
 #include "step/placeholder.hpp"
@@ -15,6 +14,12 @@ std::unexpected<KorvelError> invalid(std::string message) {
 }  // namespace
 
 std::expected<void, KorvelError> Step::validate(const std::string& key) const {
+    PatternCache patterns;
+    return validate(key, patterns);
+}
+
+std::expected<void, KorvelError> Step::validate(const std::string& key,
+                                                PatternCache& patterns) const {
     const std::string& shown = name ? *name : key;
 
     std::unordered_set<std::string> used;
@@ -37,7 +42,7 @@ std::expected<void, KorvelError> Step::validate(const std::string& key) const {
             return invalid("Output '" + output + "' in step '" + shown +
                            "' has empty capture pattern");
         }
-        if (auto compiled = Pattern::compile(declared.pattern); !compiled) {
+        if (const auto& compiled = patterns.compiled(declared.pattern); !compiled) {
             return invalid("Output '" + output + "' in step '" + shown +
                            "' has invalid regex pattern '" + declared.pattern +
                            "': " + compiled.error());

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <expected>
+#include <string>
+#include <unordered_map>
+
+#include "korvel/pattern.hpp"
+
+namespace korvel {
+
+/// Compiled patterns by their text, so that a chain whose steps share output patterns compiles
+/// (and JIT-compiles, on the first search) each distinct one once. Entries live as long as the
+/// cache; references to them stay valid while it grows.
+class PatternCache {
+  public:
+    /// The outcome of `Pattern::compile(source)`, compiled on the first request for `source`.
+    [[nodiscard]] const std::expected<Pattern, std::string>& compiled(const std::string& source);
+
+  private:
+    std::unordered_map<std::string, std::expected<Pattern, std::string>> compiled_;
+};
+
+}  // namespace korvel

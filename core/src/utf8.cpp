@@ -61,10 +61,12 @@ constexpr std::array<std::string_view, 19> kWideWhiteSpace = {
 
 bool is_ascii_white_space(char c) { return (c >= '\t' && c <= '\r') || c == ' '; }
 
+bool is_ascii(char c) { return static_cast<unsigned char>(c) < 0x80; }
+
 /// Length of the White_Space character that `text` starts with, or 0.
 std::size_t leading_white_space(std::string_view text) {
-    if (is_ascii_white_space(text.front())) {
-        return 1;
+    if (is_ascii(text.front())) {
+        return is_ascii_white_space(text.front()) ? 1 : 0;
     }
     for (std::string_view space : kWideWhiteSpace) {
         if (text.starts_with(space)) {
@@ -76,8 +78,9 @@ std::size_t leading_white_space(std::string_view text) {
 
 /// Length of the White_Space character that `text` ends with, or 0.
 std::size_t trailing_white_space(std::string_view text) {
-    if (is_ascii_white_space(text.back())) {
-        return 1;
+    // Wide characters end in a continuation byte, so an ASCII byte settles the question.
+    if (is_ascii(text.back())) {
+        return is_ascii_white_space(text.back()) ? 1 : 0;
     }
     for (std::string_view space : kWideWhiteSpace) {
         if (text.ends_with(space)) {

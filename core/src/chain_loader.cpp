@@ -1,8 +1,10 @@
 #include "korvel/chain_loader.hpp"
 
-#include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include "korvel/chain_reader.hpp"
 #include "korvel/utf8.hpp"
@@ -17,6 +19,11 @@ std::expected<std::string, std::error_code> read_whole_file(const std::string& p
         return std::unexpected(std::error_code(errno, std::system_category()));
     }
     std::string content;
+    // One allocation for a regular file; the loop below still reads whatever is there.
+    struct stat status {};
+    if (::fstat(file.get(), &status) == 0 && S_ISREG(status.st_mode)) {
+        content.reserve(static_cast<std::size_t>(status.st_size));
+    }
     char buffer[65536];
     for (;;) {
         const ssize_t count = ::read(file.get(), buffer, sizeof buffer);

@@ -33,7 +33,11 @@ std::expected<void, KorvelError> Chain::validate() const {
         parameter_references.insert("parameters." + parameter);
     }
     std::unordered_set<std::string> known_outputs;
-    known_outputs.reserve(steps.size());
+    std::size_t output_count = 0;
+    for (const auto& [key, step] : steps) {
+        output_count += step.outputs.size();
+    }
+    known_outputs.reserve(output_count);
     PatternCache patterns;
 
     std::size_t step_index = 0;

@@ -88,8 +88,11 @@ std::expected<Pipe, std::error_code> make_pipe() {
 
 std::string_view variable_name(std::string_view entry) { return entry.substr(0, entry.find('=')); }
 
-std::vector<std::string> child_environment(const std::vector<std::string>& extra) {
-    std::vector<std::string> entries;
+/// korvel's environment with each of `extra` ("NAME=value") replacing the variable of its name,
+/// as the null-terminated array that exec calls take. It points into `environ` and `extra`, so
+/// that no step copies the environment.
+std::vector<char*> child_environment(const std::vector<std::string>& extra) {
+    std::vector<char*> entries;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string_view name = variable_name(*entry);
         bool replaced = false;
@@ -97,10 +100,14 @@ std::vector<std::string> child_environment(const std::vector<std::string>& extra
             replaced = replaced || variable_name(added) == name;
         }
         if (!replaced) {
-            entries.emplace_back(*entry);
+            entries.push_back(*entry);
         }
     }
-    entries.insert(entries.end(), extra.begin(), extra.end());
+    for (const std::string& added : extra) {
+        // Exec calls take non-const pointers but only read through them.
+        entries.push_back(const_cast<char*>(added.c_str()));
+    }
+    entries.push_back(nullptr);
     return entries;
 }
 
@@ -181,9 +188,8 @@ std::expected<SpawnedChild, std::error_code> spawn_child(
         return std::unexpected(stderr_pipe.error());
     }
     std::vector<std::string> arguments = argv;
-    std::vector<std::string> environment = child_environment(extra_environment);
     const std::vector<char*> argument_pointers = c_array(arguments);
-    const std::vector<char*> environment_pointers = c_array(environment);
+    const std::vector<char*> environment_pointers = child_environment(extra_environment);
     const SpawnAttributes attributes;
     const FileActions actions(stdout_pipe->write_end.get(), stderr_pipe->write_end.get(),
                               take_terminal);

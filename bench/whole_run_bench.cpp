@@ -41,8 +41,8 @@ void BinaryLoadsAndValidatesChain(benchmark::State& state) {
 BENCHMARK(BinaryLoadsAndValidatesChain)->Arg(5'000)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 /// Goal: the relay chain runs in at most 0.8 times the time of the same work done by a bash
-/// loop. Each iteration runs both, one after the other, so that both meet the same load; the
-/// reported time is korvel's.
+/// loop. Each repetition runs both once, one right after the other, so that the two meet the same
+/// load; the median over the repetitions of their ratio is the figure. The time is korvel's.
 void RelayChainAgainstBashLoop(benchmark::State& state) {
     const int steps = static_cast<int>(state.range(0));
     const bench::TempDir dir;
@@ -79,8 +79,9 @@ void RelayChainAgainstBashLoop(benchmark::State& state) {
 BENCHMARK(RelayChainAgainstBashLoop)
     ->Arg(200)
     ->UseManualTime()
-    ->Iterations(5)
-    ->Repetitions(3)
+    ->Iterations(1)
+    ->Repetitions(15)
+    ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

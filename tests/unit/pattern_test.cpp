@@ -127,7 +127,7 @@ TEST(Pattern, AnchorsAndFlags) {
         {"(?s)a.b", "a\nb", {"a\nb"}},
         {"(?s-s)a.b", "a\nb", {}},
         {"(?x) a b # comment ) (\n c", "abc", {"abc"}},
-        {R"((?x)a\ b[ ])", "a b ", {"a b "}},  // blanks in brackets stay
+        {R"((?x)a\ b[ \ ])", "a b ", {"a b "}},  // an escaped blank counts, in brackets too
         {"(?x:a b)c d", "abc d", {"abc d"}},
         {"(?x)(?-x)a b", "a b", {"a b"}},
         {"(?U)a+", "aaa", {"a"}},

@@ -12,6 +12,7 @@
 #include "pattern/escape.hpp"
 #include "pattern/group_opening.hpp"
 #include "pattern/scanner.hpp"
+#include "pattern/scope_flags.hpp"
 
 namespace korvel::pattern_engine {
 namespace {
@@ -19,17 +20,11 @@ namespace {
 /// What the last token was, to know whether a repetition operator may follow it.
 enum class Previous { Nothing, Atom, Assertion, Quantifier, LazyQuantifier };
 
-/// An open group: where it starts, and whether the x flag was on outside it.
+/// An open group: where it starts, and the flags outside it.
 struct OpenGroup {
     std::size_t offset = 0;
-    bool outer_extended = false;
+    ScopeFlags outer_flags;
 };
-
-/// White space that the x flag ignores.
-bool is_pattern_white_space(char32_t c) {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0x200E || c == 0x200F ||
-           c == 0x2028 || c == 0x2029;
-}
 
 /// Word boundaries built from look-around over the Unicode word class, since PCRE2's \b uses
 /// its own narrower \w.
@@ -58,8 +53,8 @@ class Translator {
 
     std::expected<TranslatedPattern, PatternFault> run() {
         while (true) {
-            if (extended_) {
-                skip_blanks_and_comments();
+            if (flags_.extended) {
+                scanner_.skip_blanks_and_comments();
             }
             if (scanner_.at_end()) {
                 break;
@@ -90,7 +85,7 @@ class Translator {
                 return counted_repetition();
             case '[':
                 previous_ = Previous::Atom;
-                return translate_bracket_class(scanner_, out_);
+                return translate_bracket_class(scanner_, flags_, out_);
             case '\\':
                 return escape();
             case '|':
@@ -135,7 +130,7 @@ class Translator {
         } else if (const auto* perl_class = std::get_if<PerlClass>(&*escape)) {
             out_.emit(start, standalone_class(*perl_class));
         } else if (const auto* property = std::get_if<Property>(&*escape)) {
-            out_.emit(start, property_text(*property));
+            out_.emit(start, property_text(*property, flags_.caseless));
         } else {
             out_.emit(start, assertion_text(std::get<Assertion>(*escape)));
             previous_ = Previous::Assertion;
@@ -210,9 +205,9 @@ class Translator {
         }
         out_.append(opening->text);
         if (opening->opens_group) {
-            groups_.push_back({start, extended_});
+            groups_.push_back({start, flags_});
         }
-        extended_ = opening->extended.value_or(extended_);
+        flags_ = opening->changes.applied_to(flags_);
         previous_ = Previous::Nothing;
         return {};
     }
@@ -222,7 +217,7 @@ class Translator {
         if (groups_.empty()) {
             return fault(start, "unopened group");
         }
-        extended_ = groups_.back().outer_extended;
+        flags_ = groups_.back().outer_flags;
         groups_.pop_back();
         scanner_.advance();
         out_.copy(start, ")");
@@ -230,24 +225,10 @@ class Translator {
         return {};
     }
 
-    void skip_blanks_and_comments() {
-        while (!scanner_.at_end()) {
-            if (scanner_.peek() == '#') {
-                while (!scanner_.at_end() && scanner_.peek() != '\n') {
-                    scanner_.advance();
-                }
-            } else if (is_pattern_white_space(scanner_.peek_code_point())) {
-                scanner_.take_character();
-            } else {
-                return;
-            }
-        }
-    }
-
     Scanner scanner_;
     TranslatedPattern out_;
     std::vector<OpenGroup> groups_;
-    bool extended_ = false;
+    ScopeFlags flags_;
     Previous previous_ = Previous::Nothing;
 };
 

@@ -270,6 +270,18 @@ TEST(PatternConformance, EmptyMatchesAndGroups) {
         {"(a*)+", "b", "0..0 0..0"},
         {"(a*)*", "b", "0..0 0..0"},
         {"(a|b)*", "c", "0..0 -"},
+        // After the first iteration, an iteration that matches nothing gives way to the
+        // group's other alternatives or ends the repetition, keeping the earlier captures.
+        {"(a*)*", "a", "0..1 0..1"},
+        {"(a*)+", "a", "0..1 0..1"},
+        {"([ab]*)*", "aaaabcde", "0..5 0..5"},
+        {"(a*)*(x)", "ax", "0..2 0..1 1..2"},
+        {"(a*)+(x)", "axa", "0..2 0..1 1..2"},
+        {"(a|)*", "aa", "0..2 1..2"},
+        {"(?:a*|b)*", "ab", "0..2"},
+        {"(a*|b)+?c", "abc", "0..3 1..2"},
+        {"(|a)*", "aa", "0..0 0..0"},
+        {"(a*){2}(x)", "ax", "0..2 1..1 1..2"},  // a bounded repetition keeps empty iterations
         {"(a)*", "b", "0..0 -"},
         {"(a)*", "aa", "0..2 1..2"},
         {"(a)?b", "b", "0..1 -"},

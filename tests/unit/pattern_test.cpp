@@ -156,8 +156,11 @@ TEST(Pattern, LeftmostFirstAlternationRepetitionAndGroups) {
 }
 
 TEST(Pattern, CountsCapturingGroups) {
-    for (const auto& [pattern, count] : std::vector<std::pair<std::string_view, std::size_t>>{
-             {"abc", 0}, {"(?:a)(?i:b)", 0}, {R"((a)(?P<x>b)(?<y>c)(?:(d)))", 4}}) {
+    for (const auto& [pattern, count] :
+         std::vector<std::pair<std::string_view, std::size_t>>{{"abc", 0},
+                                                               {"(?:a)(?i:b)", 0},
+                                                               {R"((a)(?P<x>b)(?<y>c)(?:(d)))", 4},
+                                                               {"(a*)*(b)", 2}}) {
         const auto compiled = Pattern::compile(pattern);
         ASSERT_TRUE(compiled.has_value()) << compiled.error();
         EXPECT_EQ(compiled->capture_count(), count) << pattern;

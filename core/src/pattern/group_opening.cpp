@@ -107,6 +107,7 @@ std::expected<GroupOpening, PatternFault> read_named_group(Scanner& scanner, std
     }
     scanner.advance();
     GroupOpening opening;
+    opening.captures = true;
     opening.text.emit(start, "(?<");
     // Copied so that PCRE2's complaints about the name (too long, used twice) point into it.
     opening.text.copy(name_start, name);
@@ -145,7 +146,9 @@ std::expected<GroupOpening, PatternFault> read_flags(Scanner& scanner, std::size
     if (!flag_last) {
         return fault(scanner.offset(), "missing flag");
     }
-    GroupOpening opening{{}, scanner.peek() == ':', changes};
+    GroupOpening opening;
+    opening.opens_group = scanner.peek() == ':';
+    opening.changes = changes;
     scanner.advance();
     const std::string flags = concat({set, cleared.empty() ? "" : "-", cleared});
     if (opening.opens_group) {
@@ -178,6 +181,7 @@ std::expected<GroupOpening, PatternFault> read_group_opening(Scanner& scanner) {
         return read_flags(scanner, start);
     }
     scanner.advance();
+    opening.captures = true;
     opening.text.emit(start, "(");
     return opening;
 }

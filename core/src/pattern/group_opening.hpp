@@ -15,6 +15,8 @@ struct GroupOpening {
     TranslatedPattern text;
     /// False for a flag setting such as (?i), which no ')' closes.
     bool opens_group = true;
+    /// Whether the group captures (plain and named groups).
+    bool captures = false;
     /// The flags the opening sets or clears from here on (inside the group, or for the rest of
     /// the enclosing one).
     ScopeFlagChanges changes;

@@ -1,6 +1,9 @@
 #include "pattern/translation.hpp"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -9,6 +12,7 @@
 #include "pattern/bracket_class.hpp"
 #include "pattern/character_sets.hpp"
 #include "pattern/concat.hpp"
+#include "pattern/empty_match.hpp"
 #include "pattern/escape.hpp"
 #include "pattern/group_opening.hpp"
 #include "pattern/scanner.hpp"
@@ -20,10 +24,18 @@ namespace {
 /// What the last token was, to know whether a repetition operator may follow it.
 enum class Previous { Nothing, Atom, Assertion, Quantifier, LazyQuantifier };
 
-/// An open group: where it starts, and the flags outside it.
+/// An open group: where it starts (in the user's pattern and in the translation), and the
+/// flags outside it.
 struct OpenGroup {
     std::size_t offset = 0;
+    std::size_t translated_offset = 0;
     ScopeFlags outer_flags;
+};
+
+/// A group that has just closed, which a repetition operator may follow.
+struct ClosedGroup {
+    OpenGroup group;
+    bool can_be_empty = false;
 };
 
 /// Word boundaries built from look-around over the Unicode word class, since PCRE2's \b uses
@@ -72,6 +84,7 @@ class Translator {
   private:
     std::expected<void, PatternFault> translate_token() {
         const std::size_t start = scanner_.offset();
+        repeated_group_ = std::exchange(closed_group_, std::nullopt);
         switch (scanner_.peek()) {
             case '(':
                 return open_group();
@@ -85,6 +98,7 @@ class Translator {
                 return counted_repetition();
             case '[':
                 previous_ = Previous::Atom;
+                empty_matches_.item(false);
                 return translate_bracket_class(scanner_, flags_, out_);
             case '\\':
                 return escape();
@@ -103,6 +117,11 @@ class Translator {
         previous_ = symbol == '|'   ? Previous::Nothing
                     : symbol == '.' ? Previous::Atom
                                     : Previous::Assertion;
+        if (symbol == '|') {
+            empty_matches_.alternative();
+        } else {
+            empty_matches_.item(symbol != '.');
+        }
         return {};
     }
 
@@ -116,6 +135,7 @@ class Translator {
             out_.copy(start, character);
         }
         previous_ = Previous::Atom;
+        empty_matches_.item(false);
     }
 
     std::expected<void, PatternFault> escape() {
@@ -135,6 +155,7 @@ class Translator {
             out_.emit(start, assertion_text(std::get<Assertion>(*escape)));
             previous_ = Previous::Assertion;
         }
+        empty_matches_.item(previous_ == Previous::Assertion);
         return {};
     }
 
@@ -160,6 +181,12 @@ class Translator {
             return repeatable;
         } else {
             previous_ = Previous::Quantifier;
+            if (symbol != '+') {
+                empty_matches_.last_item_optional();
+            }
+            if (symbol != '?') {
+                check_iterations();
+            }
         }
         scanner_.advance();
         out_.copy(start, scanner_.since(start));
@@ -192,6 +219,15 @@ class Translator {
         if (minimum.empty() || !scanner_.consume("}")) {
             return fault(start, "invalid counted repetition");
         }
+        const std::string_view significant = std::string_view(minimum).substr(
+            std::min(minimum.find_first_not_of('0'), minimum.size()));
+        if (significant.empty()) {
+            empty_matches_.last_item_optional();
+        }
+        // Like * and +; loops with more mandatory iterations keep PCRE2's own rule.
+        if (text.ends_with(',') && (significant.empty() || significant == "1")) {
+            check_iterations();
+        }
         out_.emit(start, concat({text, "}"}));
         previous_ = Previous::Quantifier;
         return {};
@@ -203,9 +239,14 @@ class Translator {
         if (!opening) {
             return std::unexpected(opening.error());
         }
+        const std::size_t translated_offset = out_.text().size();
+        if (opening->captures) {
+            out_.open_capture();
+        }
         out_.append(opening->text);
         if (opening->opens_group) {
-            groups_.push_back({start, flags_});
+            groups_.push_back({start, translated_offset, flags_});
+            empty_matches_.open_group();
         }
         flags_ = opening->changes.applied_to(flags_);
         previous_ = Previous::Nothing;
@@ -218,6 +259,7 @@ class Translator {
             return fault(start, "unopened group");
         }
         flags_ = groups_.back().outer_flags;
+        closed_group_ = ClosedGroup{groups_.back(), empty_matches_.close_group()};
         groups_.pop_back();
         scanner_.advance();
         out_.copy(start, ")");
@@ -225,9 +267,27 @@ class Translator {
         return {};
     }
 
+    /// Before an unbounded repetition of a group that can match the empty text. An iteration
+    /// after the first that matches nothing fails here, so that the repetition tries the
+    /// group's other ways to match before it stops; PCRE2 would instead stop the repetition
+    /// there and keep the empty iteration with its captures.
+    void check_iterations() {
+        if (!repeated_group_ || !repeated_group_->can_be_empty ||
+            iteration_checks_ == max_iteration_checks) {
+            return;
+        }
+        ++iteration_checks_;
+        const OpenGroup& group = repeated_group_->group;
+        out_.wrap_loop_body(group.translated_offset, group.offset, iteration_checks_);
+    }
+
     Scanner scanner_;
     TranslatedPattern out_;
     std::vector<OpenGroup> groups_;
+    std::optional<ClosedGroup> closed_group_;
+    std::optional<ClosedGroup> repeated_group_;  // the group the current token may repeat
+    EmptyMatchTracker empty_matches_;
+    std::uint32_t iteration_checks_ = 0;
     ScopeFlags flags_;
     Previous previous_ = Previous::Nothing;
 };

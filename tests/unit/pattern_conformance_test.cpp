@@ -81,6 +81,14 @@ TEST(PatternConformance, PerlClassesAndBoundariesAreUnicode) {
         {R"(\B)", "", "0..0"},
         {R"(\B)", "  ", "0..0"},
         {R"(\B)", "é", "no match"},  // never inside a character
+        {R"(\b{start}\w+)", "¡hola amigo", "2..6"},
+        {R"(\w+\b{end})", "café!", "0..5"},
+        {R"(\<é)", "aé é", "4..6"},
+        {R"(a\>)", "ab a", "3..4"},
+        {R"(\b{start-half}x)", "_x x", "3..4"},
+        {R"(x\b{end-half})", "xa x", "3..4"},
+        {R"(\b{start-half})", "", "0..0"},
+        {R"(\b{start})", "", "no match"},
     });
 }
 
@@ -336,7 +344,7 @@ TEST(PatternConformance, RefusedConstructsDoNotCompile) {
           "(*UTF)a",   "(*CR)a",       "(?|(a)|(b))",    "(?#note)a",   "(?'n'a)",
           "(?J)a",     "(?n)a",        R"(\X)",          R"(\R)",       R"(\h)",
           R"(\N)",     R"(\C)",        R"(\cA)",         R"(\o{101})",  R"(\0)",
-          R"(\e)",     "[[:<:]]"}) {
+          R"(\e)",     "[[:<:]]",      R"(\b{middle})",  R"([\<])"}) {
         EXPECT_FALSE(Pattern::compile(pattern).has_value()) << pattern;
     }
 }

@@ -51,6 +51,14 @@ std::string assertion_text(Assertion assertion) {
             return concat({"(?:", after_word, before_other, "|", after_other, before_word, ")"});
         case Assertion::NotWordBoundary:
             return concat({"(?:", after_word, before_word, "|", after_other, before_other, ")"});
+        case Assertion::WordStart:
+            return concat({after_other, before_word});
+        case Assertion::WordEnd:
+            return concat({after_word, before_other});
+        case Assertion::WordStartHalf:
+            return after_other;
+        case Assertion::WordEndHalf:
+            return before_other;
         case Assertion::TextStart:
             return "\\A";
         case Assertion::TextEnd:

@@ -64,7 +64,7 @@ TEST(CommandLine, OnlyTheFirstFileNameIsUsed) {
 }
 
 TEST(ChainLoading, ReportsUnreadableFiles) {
-    const std::string directory = fixture("");
+    const std::string directory = KORVEL_EXAMPLES;
     const TempFile latin1("latin1.yaml", "name: caf\xe9\n");
     const std::string& not_utf8 = latin1.path();
     const std::vector<CommandLineCase> cases = {

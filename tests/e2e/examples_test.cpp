@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <sstream>
 
 #include "run_korvel.hpp"
@@ -16,12 +15,6 @@ std::string read_text(const std::filesystem::path& path) {
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
-}
-
-/// Durations differ from run to run; everything else in a document must not.
-std::string without_durations(const std::string& document) {
-    static const std::regex duration(R"("duration_ms": \d+)");
-    return std::regex_replace(document, duration, R"("duration_ms": 0)");
 }
 
 std::vector<std::filesystem::path> chains_in(const std::filesystem::path& folder) {

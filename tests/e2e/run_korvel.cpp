@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 
@@ -78,8 +79,9 @@ TempFile::TempFile(const std::string& name, const std::string& text)
 
 TempFile::~TempFile() { std::filesystem::remove_all(dir_); }
 
-std::string fixture(const std::string& name) {
-    return std::string(KORVEL_FIXTURES) + "/" + name;
+std::string without_durations(const std::string& document) {
+    static const std::regex duration(R"("duration_ms": \d+)");
+    return std::regex_replace(document, duration, R"("duration_ms": 0)");
 }
 
 }  // namespace korvel::testing

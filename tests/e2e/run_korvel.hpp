@@ -35,7 +35,8 @@ private:
     std::string path_;
 };
 
-/// The path of a fixture file under tests/e2e/fixtures.
-std::string fixture(const std::string& name);
+/// `document` with every "duration_ms" set to 0: durations differ from run to run, nothing
+/// else in a result document may.
+std::string without_durations(const std::string& document);
 
 }  // namespace korvel::testing

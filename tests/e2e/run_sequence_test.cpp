@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <regex>
 
 #include "run_korvel.hpp"
 
@@ -8,11 +7,6 @@ namespace korvel::testing {
 namespace {
 
 const std::string kBanner = "\x1b[92mkorvel\x1b[0m 0.9.0\n";
-
-std::string without_durations(const std::string& document) {
-    static const std::regex duration(R"("duration_ms": \d+)");
-    return std::regex_replace(document, duration, R"("duration_ms": 0)");
-}
 
 KorvelRun run_chain(const std::string& yaml) {
     const TempFile chain("chain.yaml", yaml);

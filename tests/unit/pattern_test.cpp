@@ -127,7 +127,7 @@ TEST(Pattern, AnchorsAndFlags) {
         {"(?s)a.b", "a\nb", {"a\nb"}},
         {"(?s-s)a.b", "a\nb", {}},
         {"(?x) a b # comment ) (\n c", "abc", {"abc"}},
-        {R"((?x)a\ b[ ])", "a b ", {"a b "}},  // blanks in brackets stay
+        {R"((?x)a\ b[ \ ])", "a b ", {"a b "}},  // an escaped blank counts, in brackets too
         {"(?x:a b)c d", "abc d", {"abc d"}},
         {"(?x)(?-x)a b", "a b", {"a b"}},
         {"(?U)a+", "aaa", {"a"}},
@@ -159,8 +159,11 @@ TEST(Pattern, LeftmostFirstAlternationRepetitionAndGroups) {
 }
 
 TEST(Pattern, CountsCapturingGroups) {
-    for (const auto& [pattern, count] : std::vector<std::pair<std::string_view, std::size_t>>{
-             {"abc", 0}, {"(?:a)(?i:b)", 0}, {R"((a)(?P<x>b)(?<y>c)(?:(d)))", 4}}) {
+    for (const auto& [pattern, count] :
+         std::vector<std::pair<std::string_view, std::size_t>>{{"abc", 0},
+                                                               {"(?:a)(?i:b)", 0},
+                                                               {R"((a)(?P<x>b)(?<y>c)(?:(d)))", 4},
+                                                               {"(a*)*(b)", 2}}) {
         const auto compiled = Pattern::compile(pattern);
         ASSERT_TRUE(compiled.has_value()) << compiled.error();
         EXPECT_EQ(compiled->capture_count(), count) << pattern;
@@ -233,6 +236,10 @@ TEST(Pattern, RefusedPatternsAreDescribedWithAMarker) {
         {"a(*PRUNE)b", text("a(*PRUNE)b", " ",
                             "backtracking control verbs and (*...) options are not supported")},
         {R"(\Z)", text(R"(\Z)", "", "unrecognized escape sequence")},
+        {R"(\b{middle})", text(R"(\b{middle})", "", "unrecognized word boundary assertion")},
+        {R"(a\b{start)", text(R"(a\b{start)", " ", "unclosed word boundary assertion")},
+        {R"(\b{2})", text(R"(\b{2})", "  ", "an assertion cannot be repeated")},
+        {"(?x)[ ]", text("(?x)[ ]", "    ", "unclosed character class")},
         {"*a", text("*a", "", "repetition operator missing expression")},
         {"a**", text("a**", "  ", "repetition operator missing expression")},
         {"^*", text("^*", " ", "an assertion cannot be repeated")},

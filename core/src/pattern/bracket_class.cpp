@@ -27,18 +27,22 @@ using ClassAtom = std::variant<char32_t, PerlClass, Property>;
 
 class BracketClassReader {
   public:
-    explicit BracketClassReader(Scanner& scanner) : scanner_(scanner), open_(scanner.offset()) {}
+    BracketClassReader(Scanner& scanner, ScopeFlags flags)
+        : scanner_(scanner), flags_(flags), open_(scanner.offset()) {}
 
     std::expected<void, PatternFault> read(TranslatedPattern& out) {
         scanner_.advance();
+        skip_blanks();
         const bool negated = scanner_.consume("^");
         // A ']' right after the opening stands for itself.
-        bool first = true;
-        while (first || !scanner_.consume("]")) {
+        for (bool first = true;; first = false) {
+            skip_blanks();
+            if (!first && scanner_.consume("]")) {
+                break;
+            }
             if (scanner_.at_end()) {
                 return fault(open_, "unclosed character class");
             }
-            first = false;
             if (auto member = read_member(); !member) {
                 return member;
             }
@@ -64,14 +68,32 @@ class BracketClassReader {
         if (!atom) {
             return std::unexpected(atom.error());
         }
-        // A '-' just before the closing ']' stands for itself.
-        const bool starts_range =
-            scanner_.remaining() > 1 && scanner_.peek() == '-' && scanner_.peek(1) != ']';
-        if (!starts_range) {
+        skip_blanks();
+        if (!starts_range()) {
             add(start, *atom);
             return {};
         }
         return read_range(start, *atom);
+    }
+
+    /// Whether a '-' here joins the member before it to the next one; a '-' just before the
+    /// closing ']' stands for itself.
+    [[nodiscard]] bool starts_range() const {
+        if (scanner_.peek() != '-') {
+            return false;
+        }
+        Scanner after_dash = scanner_;
+        after_dash.advance();
+        if (flags_.extended) {
+            after_dash.skip_blanks_and_comments();
+        }
+        return !after_dash.at_end() && after_dash.peek() != ']';
+    }
+
+    void skip_blanks() {
+        if (flags_.extended) {
+            scanner_.skip_blanks_and_comments();
+        }
     }
 
     std::expected<void, PatternFault> read_range(std::size_t start, const ClassAtom& first) {
@@ -82,6 +104,7 @@ class BracketClassReader {
             return fault(scanner_.offset(), "invalid character class range");
         }
         scanner_.advance();
+        skip_blanks();
         const auto last = read_atom();
         if (!last) {
             return std::unexpected(last.error());
@@ -144,7 +167,7 @@ class BracketClassReader {
         if (const auto* code_point = std::get_if<char32_t>(&atom)) {
             items_.emit(start, code_point_text(*code_point));
         } else if (const auto* property = std::get_if<Property>(&atom)) {
-            items_.emit(start, property_text(*property));
+            items_.emit(start, property_text(*property, flags_.caseless));
         } else if (std::get<PerlClass>(atom) == PerlClass::NotWord) {
             not_word_ = true;
         } else {
@@ -175,6 +198,7 @@ class BracketClassReader {
     }
 
     Scanner& scanner_;
+    ScopeFlags flags_;
     std::size_t open_;
     TranslatedPattern items_;
     bool not_word_ = false;
@@ -182,9 +206,9 @@ class BracketClassReader {
 
 }  // namespace
 
-std::expected<void, PatternFault> translate_bracket_class(Scanner& scanner,
+std::expected<void, PatternFault> translate_bracket_class(Scanner& scanner, ScopeFlags flags,
                                                           TranslatedPattern& out) {
-    return BracketClassReader(scanner).read(out);
+    return BracketClassReader(scanner, flags).read(out);
 }
 
 }  // namespace korvel::pattern_engine

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "pattern/concat.hpp"
+#include "pattern/script_name.hpp"
 
 namespace korvel::pattern_engine {
 namespace {
@@ -93,11 +94,74 @@ std::string loose_name(std::string_view name) {
     return loose;
 }
 
-std::string pcre2_property_name(std::string_view name) {
+/// The short general category name for a long one, or no value.
+std::optional<std::string_view> short_category_name(std::string_view name) {
     const std::string loose = loose_name(name);
     const auto known = std::ranges::find(category_names, loose,
                                          &std::pair<std::string_view, std::string_view>::first);
-    return known != category_names.end() ? std::string(known->second) : std::string(name);
+    return known != category_names.end() ? std::optional(known->second) : std::nullopt;
+}
+
+/// A property class as PCRE2 names it.
+struct Pcre2Property {
+    bool negated = false;
+    std::string name;
+};
+
+/// The class written "key=value" or "key:value"; "key!=value" is its complement.
+Pcre2Property property_by_value(std::string_view key, std::string_view value, bool negated) {
+    if (key.ends_with('!')) {
+        negated = !negated;
+        key.remove_suffix(1);
+    }
+    const std::string loose_key = loose_name(key);
+    if (loose_key == "gc" || loose_key == "generalcategory") {
+        return {negated, std::string(short_category_name(value).value_or(value))};
+    }
+    if (loose_key == "sc" || loose_key == "script") {
+        return {negated, concat({"sc:", value})};
+    }
+    if (loose_key == "scx" || loose_key == "scriptextensions") {
+        return {negated, concat({"scx:", value})};
+    }
+    return {negated, concat({key, "=", value})};
+}
+
+Pcre2Property resolve_property(std::string_view name, bool negated) {
+    if (name.starts_with('^')) {
+        negated = !negated;
+        name.remove_prefix(1);
+    }
+    if (const std::size_t separator = name.find_first_of("=:");
+        separator != std::string_view::npos) {
+        return property_by_value(name.substr(0, separator), name.substr(separator + 1), negated);
+    }
+    if (loose_name(name) == "assigned") {
+        return {!negated, "Cn"};
+    }
+    if (const auto category = short_category_name(name)) {
+        return {negated, std::string(*category)};
+    }
+    // A bare script name stands for the characters of that script alone; PCRE2 would also take
+    // the characters merely used with it (their script extensions).
+    if (is_script_name(name)) {
+        return {negated, concat({"sc:", name})};
+    }
+    return {negated, std::string(name)};
+}
+
+/// Under the i flag a property class holds every case variant of its members, while PCRE2
+/// ignores the flag for properties. The classes that depend on case widen to the nearest set
+/// PCRE2 can name: all cased letters, or all cased characters.
+std::string caseless_property_name(std::string name) {
+    const std::string loose = loose_name(name);
+    if (loose == "lu" || loose == "ll") {
+        return "L&";
+    }
+    if (loose == "uppercase" || loose == "upper" || loose == "lowercase" || loose == "lower") {
+        return "Cased";
+    }
+    return name;
 }
 
 }  // namespace
@@ -146,14 +210,12 @@ std::string standalone_class(PerlClass perl_class) {
     }
 }
 
-std::string property_text(const Property& property) {
-    std::string_view name = property.name;
-    const bool caret = name.starts_with('^');
-    if (caret) {
-        name.remove_prefix(1);
+std::string property_text(const Property& property, bool caseless) {
+    Pcre2Property resolved = resolve_property(property.name, property.negated);
+    if (caseless) {
+        resolved.name = caseless_property_name(std::move(resolved.name));
     }
-    return concat(
-        {property.negated ? "\\P{" : "\\p{", caret ? "^" : "", pcre2_property_name(name), "}"});
+    return concat({resolved.negated ? "\\P{" : "\\p{", resolved.name, "}"});
 }
 
 std::optional<std::vector<CodePointRange>> posix_class(std::string_view name) {

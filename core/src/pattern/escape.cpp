@@ -64,6 +64,40 @@ std::expected<Escape, PatternFault> read_property(Scanner& scanner, std::size_t 
     return Property{negated, name};
 }
 
+/// Reads the name of a word edge such as \b{start} after its "\b", or gives no value when the
+/// braces do not hold a name (and so repeat the \b).
+std::optional<std::expected<Escape, PatternFault>> read_word_edge(Scanner& scanner,
+                                                                  std::size_t start) {
+    const auto is_name_character = [](char c) {
+        return std::isalpha(static_cast<unsigned char>(c)) || c == '-';
+    };
+    if (scanner.peek() != '{' || !is_name_character(scanner.peek(1))) {
+        return std::nullopt;
+    }
+    scanner.advance();
+    const std::size_t name_start = scanner.offset();
+    while (is_name_character(scanner.peek())) {
+        scanner.advance();
+    }
+    const std::string_view name = scanner.since(name_start);
+    if (!scanner.consume("}")) {
+        return fault(start, "unclosed word boundary assertion");
+    }
+    if (name == "start") {
+        return Assertion::WordStart;
+    }
+    if (name == "end") {
+        return Assertion::WordEnd;
+    }
+    if (name == "start-half") {
+        return Assertion::WordStartHalf;
+    }
+    if (name == "end-half") {
+        return Assertion::WordEndHalf;
+    }
+    return fault(start, "unrecognized word boundary assertion");
+}
+
 /// The failure for an escape letter that the syntax refuses or does not know.
 std::expected<Escape, PatternFault> refuse(char letter, const Scanner& scanner, std::size_t start) {
     switch (letter) {
@@ -93,7 +127,7 @@ std::expected<Escape, PatternFault> refuse(char letter, const Scanner& scanner, 
     return fault(start, "unrecognized escape sequence");
 }
 
-/// Escapes of one letter that stand for a code point, a class or an assertion.
+/// Escapes of one character that stand for a code point, a class or an assertion.
 std::optional<Escape> letter_escape(char letter) {
     switch (letter) {
         case 'a':
@@ -128,6 +162,10 @@ std::optional<Escape> letter_escape(char letter) {
             return Assertion::TextStart;
         case 'z':
             return Assertion::TextEnd;
+        case '<':
+            return Assertion::WordStart;
+        case '>':
+            return Assertion::WordEnd;
         default:
             return std::nullopt;
     }
@@ -147,6 +185,11 @@ std::expected<Escape, PatternFault> read_escape(Scanner& scanner) {
         return fault(start, "unrecognized escape sequence");
     }
     scanner.advance();
+    if (letter == 'b') {
+        if (auto word_edge = read_word_edge(scanner, start)) {
+            return *word_edge;
+        }
+    }
     if (const auto escape = letter_escape(letter)) {
         return *escape;
     }
@@ -163,7 +206,7 @@ std::expected<Escape, PatternFault> read_escape(Scanner& scanner) {
         default:
             break;
     }
-    // Any escaped ASCII symbol or blank stands for itself, as in every Perl-derived syntax.
+    // Any other escaped ASCII symbol or blank stands for itself.
     if (byte == ' ' || std::ispunct(byte)) {
         return static_cast<char32_t>(byte);
     }

@@ -9,8 +9,18 @@
 
 namespace korvel::pattern_engine {
 
-/// The zero-width escapes \b \B \A \z.
-enum class Assertion { WordBoundary, NotWordBoundary, TextStart, TextEnd };
+/// The zero-width escapes: \b \B \A \z, and the word edges \b{start} (or \<), \b{end} (or
+/// \>), \b{start-half} (no word character before) and \b{end-half} (none after).
+enum class Assertion {
+    WordBoundary,
+    NotWordBoundary,
+    TextStart,
+    TextEnd,
+    WordStart,
+    WordEnd,
+    WordStartHalf,
+    WordEndHalf,
+};
 
 /// What an escape stands for: one code point, a Perl class, a property class or an assertion.
 using Escape = std::variant<char32_t, PerlClass, Property, Assertion>;

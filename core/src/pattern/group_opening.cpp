@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -109,6 +110,7 @@ std::expected<GroupOpening, PatternFault> read_named_group(Scanner& scanner, std
     }
     scanner.advance();
     GroupOpening opening;
+    opening.captures = true;
     opening.text.emit(start, "(?<");
     // Copied so that PCRE2's complaints about the name (too long, used twice) point into it.
     opening.text.copy(name_start, name);
@@ -120,7 +122,7 @@ std::expected<GroupOpening, PatternFault> read_named_group(Scanner& scanner, std
 std::expected<GroupOpening, PatternFault> read_flags(Scanner& scanner, std::size_t start) {
     std::string set;
     std::string cleared;
-    std::optional<bool> extended;
+    ScopeFlagChanges changes;
     bool clearing = false;
     bool flag_last = false;
     while (!scanner.at_end() && scanner.peek() != ')' && scanner.peek() != ':') {
@@ -131,9 +133,12 @@ std::expected<GroupOpening, PatternFault> read_flags(Scanner& scanner, std::size
             return fault(scanner.offset(), "unrecognized flag");
         } else if (flag == 'x') {
             // Blanks and comments are dropped during translation; PCRE2 never sees the x flag.
-            extended = !clearing;
+            changes.extended = !clearing;
         } else {
             (clearing ? cleared : set) += flag;
+            if (flag == 'i') {
+                changes.caseless = !clearing;
+            }
         }
         flag_last = flag != '-';
         scanner.advance();
@@ -144,7 +149,9 @@ std::expected<GroupOpening, PatternFault> read_flags(Scanner& scanner, std::size
     if (!flag_last) {
         return fault(scanner.offset(), "missing flag");
     }
-    GroupOpening opening{{}, scanner.peek() == ':', extended};
+    GroupOpening opening;
+    opening.opens_group = scanner.peek() == ':';
+    opening.changes = changes;
     scanner.advance();
     const std::string flags = concat({set, cleared.empty() ? "" : "-", cleared});
     if (opening.opens_group) {
@@ -177,6 +184,7 @@ std::expected<GroupOpening, PatternFault> read_group_opening(Scanner& scanner) {
         return read_flags(scanner, start);
     }
     scanner.advance();
+    opening.captures = true;
     opening.text.emit(start, "(");
     return opening;
 }

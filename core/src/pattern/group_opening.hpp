@@ -1,10 +1,10 @@
 #pragma once
 
 #include <expected>
-#include <optional>
 
 #include "pattern/pattern_fault.hpp"
 #include "pattern/scanner.hpp"
+#include "pattern/scope_flags.hpp"
 #include "pattern/translated_pattern.hpp"
 
 namespace korvel::pattern_engine {
@@ -15,9 +15,11 @@ struct GroupOpening {
     TranslatedPattern text;
     /// False for a flag setting such as (?i), which no ')' closes.
     bool opens_group = true;
-    /// The x flag from here on (inside the group, or for the rest of the enclosing one), when
-    /// the opening sets or clears it.
-    std::optional<bool> extended;
+    /// Whether the group captures (plain and named groups).
+    bool captures = false;
+    /// The flags the opening sets or clears from here on (inside the group, or for the rest of
+    /// the enclosing one).
+    ScopeFlagChanges changes;
 };
 
 /// Reads the opening at `scanner` (which stands on a '('): a plain, non-capturing or named

@@ -112,18 +112,33 @@ int search(const pcre2_code* code, pcre2_match_context* limits, std::string_view
     return run(context.get());
 }
 
-Match read_match(pcre2_match_data* data, std::size_t capture_count) {
+/// The match and the user's groups (not the translation's hidden ones).
+Match read_match(pcre2_match_data* data, const std::vector<std::uint32_t>& user_groups) {
     const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
     Match found;
-    for (std::size_t group = 0; group <= capture_count; ++group) {
+    const auto add = [&](std::uint32_t group) {
         const PCRE2_SIZE begin = ovector[2 * group];
         if (begin == PCRE2_UNSET) {
             found.groups.emplace_back();
         } else {
             found.groups.push_back(Span{begin, ovector[2 * group + 1]});
         }
+    };
+    add(0);
+    for (const std::uint32_t group : user_groups) {
+        add(group);
     }
     return found;
+}
+
+/// The callout of an iteration check: fails an iteration that matched nothing unless it is the
+/// first of its loop. `loop_starts` is the `CaptureLayout::loop_starts` of the pattern.
+int check_iteration(pcre2_callout_block* block, void* loop_starts) {
+    const auto& starts = *static_cast<const std::vector<std::uint32_t>*>(loop_starts);
+    const std::uint32_t loop_group = starts[block->callout_number - 1];
+    const PCRE2_SIZE loop_start = block->offset_vector[2 * loop_group];
+    const PCRE2_SIZE iteration_start = block->offset_vector[2 * (loop_group + 1)];
+    return block->current_position == iteration_start && iteration_start != loop_start ? 1 : 0;
 }
 
 }  // namespace
@@ -132,7 +147,7 @@ struct Pattern::Compiled {
     std::string source;
     CodePtr code;
     MatchContextPtr match_context;
-    std::size_t capture_count = 0;
+    pattern_engine::CaptureLayout captures;
     // JIT compiling costs more than checking a pattern, so it waits for the first search.
     bool jit_tried = false;
 };
@@ -151,16 +166,20 @@ std::expected<Pattern, std::string> Pattern::compile(std::string_view pattern) {
     if (!code) {
         return std::unexpected(code.error());
     }
-    std::uint32_t capture_count = 0;
-    pcre2_pattern_info(code->get(), PCRE2_INFO_CAPTURECOUNT, &capture_count);
     MatchContextPtr match_context(pcre2_match_context_create(nullptr));
     if (!match_context) {
         return std::unexpected(std::string(out_of_memory));
     }
     pcre2_set_match_limit(match_context.get(), match_limit);
     pcre2_set_heap_limit(match_context.get(), heap_limit_kib);
-    return Pattern(std::make_unique<Compiled>(
-        Compiled{std::string(pattern), std::move(*code), std::move(match_context), capture_count}));
+    auto compiled = std::make_unique<Compiled>(Compiled{std::string(pattern), std::move(*code),
+                                                        std::move(match_context),
+                                                        translated->capture_layout()});
+    if (!compiled->captures.loop_starts.empty()) {
+        pcre2_set_callout(compiled->match_context.get(), check_iteration,
+                          &compiled->captures.loop_starts);
+    }
+    return Pattern(std::move(compiled));
 }
 
 std::expected<std::optional<Match>, std::string> Pattern::find(std::string_view subject,
@@ -189,7 +208,7 @@ std::expected<std::optional<Match>, std::string> Pattern::find(std::string_view 
         return std::unexpected("pattern '" + compiled_->source +
                                "' could not be matched: " + pcre2_message(result));
     }
-    return read_match(data.get(), compiled_->capture_count);
+    return read_match(data.get(), compiled_->captures.user_groups);
 }
 
 std::expected<std::vector<Match>, std::string> Pattern::find_all(std::string_view subject) const {
@@ -211,7 +230,7 @@ std::expected<std::vector<Match>, std::string> Pattern::find_all(std::string_vie
     return matches;
 }
 
-std::size_t Pattern::capture_count() const { return compiled_->capture_count; }
+std::size_t Pattern::capture_count() const { return compiled_->captures.user_groups.size(); }
 
 const std::string& Pattern::source() const { return compiled_->source; }
 

@@ -3,6 +3,15 @@
 #include <algorithm>
 
 namespace korvel::pattern_engine {
+namespace {
+
+/// White space that the x flag ignores.
+bool is_pattern_white_space(char32_t c) {
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0x200E || c == 0x200F ||
+           c == 0x2028 || c == 0x2029;
+}
+
+}  // namespace
 
 void Scanner::advance(std::size_t bytes) { offset_ = std::min(offset_ + bytes, text_.size()); }
 
@@ -45,6 +54,20 @@ std::string_view Scanner::take_character() {
     const std::size_t from = offset_;
     advance(character_size());
     return since(from);
+}
+
+void Scanner::skip_blanks_and_comments() {
+    while (!at_end()) {
+        if (peek() == '#') {
+            while (!at_end() && peek() != '\n') {
+                advance();
+            }
+        } else if (is_pattern_white_space(peek_code_point())) {
+            take_character();
+        } else {
+            return;
+        }
+    }
 }
 
 }  // namespace korvel::pattern_engine

@@ -33,6 +33,8 @@ class Scanner {
     [[nodiscard]] char32_t peek_code_point() const;
     /// Reads one character and returns its bytes as written.
     std::string_view take_character();
+    /// Reads past the blanks and '#' comments (to the end of the line) that the x flag ignores.
+    void skip_blanks_and_comments();
 
     /// The bytes from `from` to the read position.
     [[nodiscard]] std::string_view since(std::size_t from) const {

@@ -1,6 +1,9 @@
 #include "pattern/translation.hpp"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -9,9 +12,11 @@
 #include "pattern/bracket_class.hpp"
 #include "pattern/character_sets.hpp"
 #include "pattern/concat.hpp"
+#include "pattern/empty_match.hpp"
 #include "pattern/escape.hpp"
 #include "pattern/group_opening.hpp"
 #include "pattern/scanner.hpp"
+#include "pattern/scope_flags.hpp"
 
 namespace korvel::pattern_engine {
 namespace {
@@ -19,17 +24,19 @@ namespace {
 /// What the last token was, to know whether a repetition operator may follow it.
 enum class Previous { Nothing, Atom, Assertion, Quantifier, LazyQuantifier };
 
-/// An open group: where it starts, and whether the x flag was on outside it.
+/// An open group: where it starts (in the user's pattern and in the translation), and the
+/// flags outside it.
 struct OpenGroup {
     std::size_t offset = 0;
-    bool outer_extended = false;
+    std::size_t translated_offset = 0;
+    ScopeFlags outer_flags;
 };
 
-/// White space that the x flag ignores.
-bool is_pattern_white_space(char32_t c) {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0x200E || c == 0x200F ||
-           c == 0x2028 || c == 0x2029;
-}
+/// A group that has just closed, which a repetition operator may follow.
+struct ClosedGroup {
+    OpenGroup group;
+    bool can_be_empty = false;
+};
 
 /// Word boundaries built from look-around over the Unicode word class, since PCRE2's \b uses
 /// its own narrower \w.
@@ -44,6 +51,14 @@ std::string assertion_text(Assertion assertion) {
             return concat({"(?:", after_word, before_other, "|", after_other, before_word, ")"});
         case Assertion::NotWordBoundary:
             return concat({"(?:", after_word, before_word, "|", after_other, before_other, ")"});
+        case Assertion::WordStart:
+            return concat({after_other, before_word});
+        case Assertion::WordEnd:
+            return concat({after_word, before_other});
+        case Assertion::WordStartHalf:
+            return after_other;
+        case Assertion::WordEndHalf:
+            return before_other;
         case Assertion::TextStart:
             return "\\A";
         case Assertion::TextEnd:
@@ -58,8 +73,8 @@ class Translator {
 
     std::expected<TranslatedPattern, PatternFault> run() {
         while (true) {
-            if (extended_) {
-                skip_blanks_and_comments();
+            if (flags_.extended) {
+                scanner_.skip_blanks_and_comments();
             }
             if (scanner_.at_end()) {
                 break;
@@ -77,6 +92,7 @@ class Translator {
   private:
     std::expected<void, PatternFault> translate_token() {
         const std::size_t start = scanner_.offset();
+        repeated_group_ = std::exchange(closed_group_, std::nullopt);
         switch (scanner_.peek()) {
             case '(':
                 return open_group();
@@ -90,7 +106,8 @@ class Translator {
                 return counted_repetition();
             case '[':
                 previous_ = Previous::Atom;
-                return translate_bracket_class(scanner_, out_);
+                empty_matches_.item(false);
+                return translate_bracket_class(scanner_, flags_, out_);
             case '\\':
                 return escape();
             case '|':
@@ -108,6 +125,11 @@ class Translator {
         previous_ = symbol == '|'   ? Previous::Nothing
                     : symbol == '.' ? Previous::Atom
                                     : Previous::Assertion;
+        if (symbol == '|') {
+            empty_matches_.alternative();
+        } else {
+            empty_matches_.item(symbol != '.');
+        }
         return {};
     }
 
@@ -121,6 +143,7 @@ class Translator {
             out_.copy(start, character);
         }
         previous_ = Previous::Atom;
+        empty_matches_.item(false);
     }
 
     std::expected<void, PatternFault> escape() {
@@ -135,11 +158,12 @@ class Translator {
         } else if (const auto* perl_class = std::get_if<PerlClass>(&*escape)) {
             out_.emit(start, standalone_class(*perl_class));
         } else if (const auto* property = std::get_if<Property>(&*escape)) {
-            out_.emit(start, property_text(*property));
+            out_.emit(start, property_text(*property, flags_.caseless));
         } else {
             out_.emit(start, assertion_text(std::get<Assertion>(*escape)));
             previous_ = Previous::Assertion;
         }
+        empty_matches_.item(previous_ == Previous::Assertion);
         return {};
     }
 
@@ -165,6 +189,12 @@ class Translator {
             return repeatable;
         } else {
             previous_ = Previous::Quantifier;
+            if (symbol != '+') {
+                empty_matches_.last_item_optional();
+            }
+            if (symbol != '?') {
+                check_iterations();
+            }
         }
         scanner_.advance();
         out_.copy(start, scanner_.since(start));
@@ -197,6 +227,15 @@ class Translator {
         if (minimum.empty() || !scanner_.consume("}")) {
             return fault(start, "invalid counted repetition");
         }
+        const std::string_view significant = std::string_view(minimum).substr(
+            std::min(minimum.find_first_not_of('0'), minimum.size()));
+        if (significant.empty()) {
+            empty_matches_.last_item_optional();
+        }
+        // Like * and +; loops with more mandatory iterations keep PCRE2's own rule.
+        if (text.ends_with(',') && (significant.empty() || significant == "1")) {
+            check_iterations();
+        }
         out_.emit(start, concat({text, "}"}));
         previous_ = Previous::Quantifier;
         return {};
@@ -208,11 +247,16 @@ class Translator {
         if (!opening) {
             return std::unexpected(opening.error());
         }
+        const std::size_t translated_offset = out_.text().size();
+        if (opening->captures) {
+            out_.open_capture();
+        }
         out_.append(opening->text);
         if (opening->opens_group) {
-            groups_.push_back({start, extended_});
+            groups_.push_back({start, translated_offset, flags_});
+            empty_matches_.open_group();
         }
-        extended_ = opening->extended.value_or(extended_);
+        flags_ = opening->changes.applied_to(flags_);
         previous_ = Previous::Nothing;
         return {};
     }
@@ -222,7 +266,8 @@ class Translator {
         if (groups_.empty()) {
             return fault(start, "unopened group");
         }
-        extended_ = groups_.back().outer_extended;
+        flags_ = groups_.back().outer_flags;
+        closed_group_ = ClosedGroup{groups_.back(), empty_matches_.close_group()};
         groups_.pop_back();
         scanner_.advance();
         out_.copy(start, ")");
@@ -230,24 +275,28 @@ class Translator {
         return {};
     }
 
-    void skip_blanks_and_comments() {
-        while (!scanner_.at_end()) {
-            if (scanner_.peek() == '#') {
-                while (!scanner_.at_end() && scanner_.peek() != '\n') {
-                    scanner_.advance();
-                }
-            } else if (is_pattern_white_space(scanner_.peek_code_point())) {
-                scanner_.take_character();
-            } else {
-                return;
-            }
+    /// Before an unbounded repetition of a group that can match the empty text. An iteration
+    /// after the first that matches nothing fails here, so that the repetition tries the
+    /// group's other ways to match before it stops; PCRE2 would instead stop the repetition
+    /// there and keep the empty iteration with its captures.
+    void check_iterations() {
+        if (!repeated_group_ || !repeated_group_->can_be_empty ||
+            iteration_checks_ == max_iteration_checks) {
+            return;
         }
+        ++iteration_checks_;
+        const OpenGroup& group = repeated_group_->group;
+        out_.wrap_loop_body(group.translated_offset, group.offset, iteration_checks_);
     }
 
     Scanner scanner_;
     TranslatedPattern out_;
     std::vector<OpenGroup> groups_;
-    bool extended_ = false;
+    std::optional<ClosedGroup> closed_group_;
+    std::optional<ClosedGroup> repeated_group_;  // the group the current token may repeat
+    EmptyMatchTracker empty_matches_;
+    std::uint32_t iteration_checks_ = 0;
+    ScopeFlags flags_;
     Previous previous_ = Previous::Nothing;
 };
 

@@ -7,7 +7,7 @@ namespace korvel {
 namespace {
 
 class ReadErrorCategory : public std::error_category {
-public:
+  public:
     const char* name() const noexcept override { return "korvel.read"; }
     std::string message(int) const override { return "stream did not contain valid UTF-8"; }
 };
@@ -76,11 +76,11 @@ const std::error_category& read_error_category() {
 std::error_code invalid_utf8_error() { return {1, read_error_category()}; }
 
 std::string describe_system_error(const std::error_code& error) {
-    if (error.category() != std::system_category() &&
-        error.category() != std::generic_category()) {
+    if (error.category() != std::system_category() && error.category() != std::generic_category()) {
         return error.message();
     }
-    return std::string(std::strerror(error.value())) + " (os error " + std::to_string(error.value()) + ")";
+    return std::string(std::strerror(error.value())) + " (os error " +
+           std::to_string(error.value()) + ")";
 }
 
 std::string KorvelError::text() const {
@@ -89,8 +89,9 @@ std::string KorvelError::text() const {
 
 std::string_view KorvelError::type_name() const {
     static constexpr std::string_view names[] = {
-        "Io",             "YamlParse",     "JsonSerialize",       "Validation", "Execution",
-        "StepExecution", "TypeConversion", "UnresolvedReference", "Timeout",    "Runner"};
+        "Io",        "YamlParse",     "JsonSerialize",  "Validation",
+        "Execution", "StepExecution", "TypeConversion", "UnresolvedReference",
+        "Timeout",   "Runner"};
     static_assert(std::size(names) == std::variant_size_v<Variant>);
     return names[value.index()];
 }

@@ -68,11 +68,13 @@ TEST(ChainLoading, ReportsUnreadableFiles) {
     const TempFile latin1("latin1.yaml", "name: caf\xe9\n");
     const std::string& not_utf8 = latin1.path();
     const std::vector<CommandLineCase> cases = {
-        {{directory}, kBanner,
-         error_report("Failed to read file '" + directory + "': Is a directory (os error 21)"), 1},
-        {{not_utf8}, kBanner,
-         error_report("Failed to read file '" + not_utf8 +
-                      "': stream did not contain valid UTF-8"),
+        {{directory},
+         kBanner,
+         error_report("Failed to read file '" + directory + "': Is a directory (os error 21)"),
+         1},
+        {{not_utf8},
+         kBanner,
+         error_report("Failed to read file '" + not_utf8 + "': stream did not contain valid UTF-8"),
          1},
     };
     for (const auto& c : cases) {

@@ -67,7 +67,7 @@ KorvelRun run_korvel(const std::vector<std::string>& args,
     while (waitpid(pid, &wait_status, 0) < 0) {
     }
     KorvelRun run{read_file(out_path), read_file(err_path),
-            WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1};
+                  WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1};
     std::filesystem::remove_all(dir);
     return run;
 }

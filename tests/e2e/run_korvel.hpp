@@ -22,7 +22,7 @@ KorvelRun run_korvel(const std::vector<std::string>& args,
 
 /// A file named `name` holding `text`, in a fresh temporary directory removed with it.
 class TempFile {
-public:
+  public:
     TempFile(const std::string& name, const std::string& text);
     ~TempFile();
     TempFile(const TempFile&) = delete;
@@ -30,7 +30,7 @@ public:
 
     [[nodiscard]] const std::string& path() const { return path_; }
 
-private:
+  private:
     std::string dir_;
     std::string path_;
 };

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-
 #include "run_korvel.hpp"
 
 namespace korvel::testing {
@@ -101,7 +100,8 @@ results:
 TEST(RunSequence, AnEmptyChainHasOnlyDurationAndStatus) {
     const KorvelRun unnamed = run_chain("---\n");
     EXPECT_EQ(unnamed.status, 0);
-    EXPECT_EQ(without_durations(unnamed.out), "{\n  \"duration_ms\": 0,\n  \"status\": \"ok\"\n}\n");
+    EXPECT_EQ(without_durations(unnamed.out),
+              "{\n  \"duration_ms\": 0,\n  \"status\": \"ok\"\n}\n");
 
     const KorvelRun named = run_chain("name: nothing\n");
     EXPECT_EQ(without_durations(named.out),

@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine_support.hpp"
 #include "chain/time_budget.hpp"
+#include "engine_support.hpp"
 #include "korvel/chain.hpp"
 #include "runner_support.hpp"
 

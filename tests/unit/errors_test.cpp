@@ -21,7 +21,8 @@ TEST(KorvelError, TextAndJsonOfEveryVariant) {
         {KorvelError::Io{"bad.yaml", invalid_utf8_error()},
          "Failed to read file 'bad.yaml': stream did not contain valid UTF-8",
          R"json({"type":"Io","data":{"path":"bad.yaml","source":"stream did not contain valid UTF-8"}})json"},
-        {KorvelError::YamlParse{"c.yaml", YamlError{"steps.build", "missing field `script`", Mark{3, 5}}},
+        {KorvelError::YamlParse{"c.yaml",
+                                YamlError{"steps.build", "missing field `script`", Mark{3, 5}}},
          "Failed to parse YAML in 'c.yaml': steps.build: missing field `script` at line 3 column 5",
          R"json({"type":"YamlParse","data":{"context":"c.yaml","source":"steps.build: missing field `script` at line 3 column 5"}})json"},
         {KorvelError::JsonSerialize{"bad bytes"}, "Failed to serialize results: bad bytes",
@@ -64,12 +65,12 @@ TEST(KorvelError, JsonEscapesWhatTheTextShowsPlainly) {
 TEST(YamlError, LeavesOutRootPathAndFirstPosition) {
     EXPECT_EQ((YamlError{"", "EOF while parsing a value", std::nullopt}).text(),
               "EOF while parsing a value");
-    EXPECT_EQ((YamlError{"", "invalid type: sequence, expected struct ChainHelper", Mark{1, 1}})
-                  .text(),
-              "invalid type: sequence, expected struct ChainHelper");
-    EXPECT_EQ((YamlError{"", "invalid type: sequence, expected struct ChainHelper", Mark{2, 1}})
-                  .text(),
-              "invalid type: sequence, expected struct ChainHelper at line 2 column 1");
+    EXPECT_EQ(
+        (YamlError{"", "invalid type: sequence, expected struct ChainHelper", Mark{1, 1}}).text(),
+        "invalid type: sequence, expected struct ChainHelper");
+    EXPECT_EQ(
+        (YamlError{"", "invalid type: sequence, expected struct ChainHelper", Mark{2, 1}}).text(),
+        "invalid type: sequence, expected struct ChainHelper at line 2 column 1");
 }
 
 }  // namespace

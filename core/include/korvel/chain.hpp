@@ -82,7 +82,7 @@ struct Chain {
     [[nodiscard]] std::pair<OrderedMap<std::string>, std::vector<KorvelError>>
     serialize_parameters() const;
 
-private:
+  private:
     struct RunState;
     [[nodiscard]] std::expected<OrderedMap<std::string>, KorvelError> resolve_inputs(
         const Step& step, const std::string& step_key, const OutputTable& outputs) const;

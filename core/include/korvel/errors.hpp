@@ -1,11 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <system_error>
 #include <variant>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "korvel/yaml_error.hpp"
 
@@ -56,8 +55,8 @@ struct KorvelError {
                                  TypeConversion, UnresolvedReference, Timeout, Runner>;
 
     template <typename Kind>
-        requires std::is_constructible_v<Variant, Kind&&>
-    KorvelError(Kind&& kind) : value(std::forward<Kind>(kind)) {}
+    requires std::is_constructible_v<Variant, Kind&&> KorvelError(Kind&& kind)
+        : value(std::forward<Kind>(kind)) {}
 
     Variant value;
 

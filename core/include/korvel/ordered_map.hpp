@@ -12,7 +12,7 @@ namespace korvel {
 /// that is already present replaces the value in the earlier entry's place.
 template <typename Value>
 class OrderedMap {
-public:
+  public:
     using Entry = std::pair<std::string, Value>;
 
     void insert_or_replace(std::string key, Value value) {
@@ -43,7 +43,7 @@ public:
     [[nodiscard]] auto begin() const { return entries_.begin(); }
     [[nodiscard]] auto end() const { return entries_.end(); }
 
-private:
+  private:
     std::vector<Entry> entries_;
     std::unordered_map<std::string, std::size_t> index_;
 };

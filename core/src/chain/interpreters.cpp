@@ -1,6 +1,6 @@
-#include "korvel/chain.hpp"
-
 #include <utility>
+
+#include "korvel/chain.hpp"
 
 namespace korvel {
 

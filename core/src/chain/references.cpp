@@ -26,9 +26,9 @@ std::expected<std::string, KorvelError> Chain::resolve_input(const std::string& 
                 parameters.find(reference.substr(kParameterPrefix.size()))) {
             auto text = to_string_value(parameter->type, parameter->value);
             if (!text) {
-                return std::unexpected(KorvelError::Execution{
-                    "Parameter '" + input_name + "' in step '" + step_key +
-                    "': " + text.error().text()});
+                return std::unexpected(KorvelError::Execution{"Parameter '" + input_name +
+                                                              "' in step '" + step_key +
+                                                              "': " + text.error().text()});
             }
             return text;
         }
@@ -66,8 +66,7 @@ std::pair<OrderedMap<std::string>, std::vector<KorvelError>> Chain::collect_chai
     return {std::move(found), std::move(errors)};
 }
 
-std::pair<OrderedMap<std::string>, std::vector<KorvelError>> Chain::serialize_parameters()
-    const {
+std::pair<OrderedMap<std::string>, std::vector<KorvelError>> Chain::serialize_parameters() const {
     OrderedMap<std::string> texts;
     for (const auto& [parameter, declared] : parameters) {
         auto text = to_string_value(declared.type, declared.value);

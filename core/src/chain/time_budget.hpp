@@ -20,8 +20,8 @@ namespace korvel {
     const auto elapsed_secs =
         static_cast<std::uint64_t>(std::chrono::floor<std::chrono::seconds>(elapsed).count());
     if (elapsed_secs >= chain_timeout) {
-        return std::unexpected(KorvelError::Timeout{
-            "Chain timed out before step '" + step_key + "'", chain_timeout});
+        return std::unexpected(
+            KorvelError::Timeout{"Chain timed out before step '" + step_key + "'", chain_timeout});
     }
     return chain_timeout - elapsed_secs;
 }

@@ -3,7 +3,7 @@
 # Run as root on Debian 12; packages already present are skipped.
 set -eu
 
-packages="g++ make cmake ninja-build pkg-config libyaml-dev libpcre2-dev nlohmann-json3-dev libgtest-dev libbenchmark-dev python3"
+packages="g++ make cmake ninja-build pkg-config libyaml-dev libpcre2-dev nlohmann-json3-dev libgtest-dev libbenchmark-dev"
 
 missing=""
 for package in $packages; do

@@ -286,6 +286,7 @@ TEST(ChainReader, TypesScalarsOfFreeFormValues) {
         {"!label 5", "!label(u64 5)"},
         {"!label '5'", "!label('5')"},
         {"!label [a, !inner ~]", "!label(['a', !inner(null)])"},
+        {"!!binary eA==", "!!binary('eA==')"},
         {"{1: a, -1: b, 1.0: c, ~: d, [x]: e}",
          "{u64 1: 'a', i64 -1: 'b', f64 1: 'c', null: 'd', ['x']: 'e'}"},
     };
@@ -314,6 +315,7 @@ TEST(ChainReader, ReportsValuesThatCannotBeHeld) {
         {"{true: 1, True: 2}", "duplicate entry with key `true`"},
         {"{0x10: 1, 16: 2}", "duplicate entry with key 16"},
         {"{-1: 1, -0x1: 2}", "duplicate entry with key -1"},
+        {"{0: 1, -0: 2}", "duplicate entry with key 0"},
         {"{1e3: 1, 1000.0: 2}", "duplicate entry with key 1000.0"},
         {"{1e20: 1, 1e20: 2}", "duplicate entry with key 1e20"},
         {"{.nan: 1, .NaN: 2}", "duplicate entry with key .nan"},
@@ -363,6 +365,9 @@ TEST(ChainReader, ChoosesTheFormOfEachInput) {
         {"i: {value: [1, !tag 5]}",
          "error: steps.s.inputs.i.value[1]: untagged and internally tagged enums do not "
          "support enum input at line 6 column 22"},
+        {"i: {value: !!binary eA==}",
+         "error: steps.s.inputs.i.value: untagged and internally tagged enums do not support "
+         "enum input at line 6 column 18"},
         {"i: {ref: a, junk: 99999999999999999999}",
          "error: steps.s.inputs.i.junk: invalid type: integer `99999999999999999999` as u128, "
          "expected any value at line 6 column 25"},

@@ -262,11 +262,15 @@ bool is_null_word(std::string_view text) {
 }
 
 bool is_custom_tag(std::string_view tag) {
-    return !tag.empty() && tag != "!" && !tag.starts_with(kCoreTagPrefix);
+    return !tag.empty() && forced_kind(tag) == ForcedKind::None;
 }
 
-std::string_view custom_tag_name(std::string_view tag) {
-    return tag.starts_with('!') ? tag.substr(1) : tag;
+std::string custom_tag_name(std::string_view tag) {
+    // libyaml expands the "!!" handle to YAML's own prefix; the name is given back as written.
+    if (tag.starts_with(kCoreTagPrefix)) {
+        return "!" + std::string(tag.substr(kCoreTagPrefix.size()));
+    }
+    return std::string(tag.starts_with('!') ? tag.substr(1) : tag);
 }
 
 }  // namespace korvel::yaml

@@ -37,11 +37,12 @@ struct TagMismatch {
 /// Whether `text` is one of the words "~", "null", "Null", "NULL".
 [[nodiscard]] bool is_null_word(std::string_view text);
 
-/// Whether `tag` (as libyaml resolves it) makes a tagged value: any tag but YAML's own
-/// ("tag:yaml.org,2002:...") and the non-specific "!".
+/// Whether `tag` (as libyaml resolves it) makes a tagged value: any tag but the five that force
+/// a kind and the non-specific "!".
 [[nodiscard]] bool is_custom_tag(std::string_view tag);
 
-/// The name of a custom tag, without its leading '!'.
-[[nodiscard]] std::string_view custom_tag_name(std::string_view tag);
+/// The name of a custom tag as written after its first '!': "name" for !name, "!binary" for
+/// !!binary.
+[[nodiscard]] std::string custom_tag_name(std::string_view tag);
 
 }  // namespace korvel::yaml

@@ -16,41 +16,43 @@ struct Overloaded : Ts... {
 /// Appends a text that two keys share exactly when they are equal values; strings carry their
 /// length so that no two different keys run together.
 void append_identity(const YamlValue& value, std::string& out) {
-    std::visit(Overloaded{
-                   [&](YamlNull) { out += 'n'; },
-                   [&](bool b) { out += b ? 't' : 'f'; },
-                   [&](const YamlNumber& number) {
-                       std::visit(
-                           Overloaded{
-                               [&](std::uint64_t n) { out += 'u' + std::to_string(n); },
-                               [&](std::int64_t n) { out += 'i' + std::to_string(n); },
-                               [&](double x) { out += 'd' + format_float(x == 0 ? 0.0 : x); },
-                           },
-                           number);
-                       out += ';';
-                   },
-                   [&](const std::string& s) { out += 's' + std::to_string(s.size()) + ':' + s; },
-                   [&](const YamlSequence& sequence) {
-                       out += '[';
-                       for (const auto& element : sequence) {
-                           append_identity(element, out);
-                       }
-                       out += ']';
-                   },
-                   [&](const YamlMapping& mapping) {
-                       out += '{';
-                       for (const auto& entry : mapping) {
-                           append_identity(entry.key, out);
-                           append_identity(entry.value, out);
-                       }
-                       out += '}';
-                   },
-                   [&](const YamlTagged& tagged) {
-                       out += '!' + std::to_string(tagged.tag.size()) + ':' + tagged.tag;
-                       append_identity(*tagged.value, out);
-                   },
-               },
-               value.kind);
+    std::visit(
+        Overloaded{
+            [&](YamlNull) { out += 'n'; },
+            [&](bool b) { out += b ? 't' : 'f'; },
+            [&](const YamlNumber& number) {
+                std::visit(
+                    Overloaded{
+                        [&](std::uint64_t n) { out += 'u' + std::to_string(n); },
+                        // -0 is held signed but is the same key as 0.
+                        [&](std::int64_t n) { out += (n < 0 ? 'i' : 'u') + std::to_string(n); },
+                        [&](double x) { out += 'd' + format_float(x == 0 ? 0.0 : x); },
+                    },
+                    number);
+                out += ';';
+            },
+            [&](const std::string& s) { out += 's' + std::to_string(s.size()) + ':' + s; },
+            [&](const YamlSequence& sequence) {
+                out += '[';
+                for (const auto& element : sequence) {
+                    append_identity(element, out);
+                }
+                out += ']';
+            },
+            [&](const YamlMapping& mapping) {
+                out += '{';
+                for (const auto& entry : mapping) {
+                    append_identity(entry.key, out);
+                    append_identity(entry.value, out);
+                }
+                out += '}';
+            },
+            [&](const YamlTagged& tagged) {
+                out += '!' + std::to_string(tagged.tag.size()) + ':' + tagged.tag;
+                append_identity(*tagged.value, out);
+            },
+        },
+        value.kind);
 }
 
 std::string duplicate_entry_message(const YamlValue& key) {
@@ -142,8 +144,8 @@ Read<YamlValue> read_node(const NodeTree& tree, NodeId id, const Path& path, boo
         if (!inner) {
             return inner;
         }
-        return YamlValue{YamlTagged{std::string(custom_tag_name(tag)),
-                                    std::make_shared<const YamlValue>(std::move(*inner))}};
+        return YamlValue{
+            YamlTagged{custom_tag_name(tag), std::make_shared<const YamlValue>(std::move(*inner))}};
     }
     switch (tree.kind(id)) {
         case NodeKind::Sequence:

@@ -268,7 +268,9 @@ bool is_custom_tag(std::string_view tag) {
 std::string custom_tag_name(std::string_view tag) {
     // libyaml expands the "!!" handle to YAML's own prefix; the name is given back as written.
     if (tag.starts_with(kCoreTagPrefix)) {
-        return "!" + std::string(tag.substr(kCoreTagPrefix.size()));
+        std::string name = "!";
+        name.append(tag.substr(kCoreTagPrefix.size()));
+        return name;
     }
     return std::string(tag.starts_with('!') ? tag.substr(1) : tag);
 }

@@ -41,5 +41,40 @@ TEST(StopSignal, EndsTheRunWithoutAReportAndWith128PlusTheSignal) {
     }
 }
 
+// Only a terminal lent to the step hides the user's Ctrl-C from korvel; with standard input
+// from /dev/null a step ended by SIGINT got it from elsewhere, and is reported like any signal.
+TEST(StopSignal, AStepEndedBySigintWithoutATerminalIsReportedAndTheRunGoesOn) {
+    const TempFile chain("chain.yaml", R"(steps:
+  a:
+    type: bash
+    script: echo before; kill -INT $$; echo after
+  b:
+    type: bash
+    script: echo next
+)");
+    const KorvelRun run = run_korvel({chain.path()});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(without_durations(run.out), R"({
+  "duration_ms": 0,
+  "steps": {
+    "a": {
+      "name": null,
+      "duration_ms": 0,
+      "exit_code": -1,
+      "stdout": "before"
+    },
+    "b": {
+      "name": null,
+      "duration_ms": 0,
+      "exit_code": 0,
+      "stdout": "next"
+    }
+  },
+  "status": "ok"
+}
+)");
+}
+
 }  // namespace
 }  // namespace korvel::testing

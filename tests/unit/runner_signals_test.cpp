@@ -53,6 +53,7 @@ std::string record_pids(const TempDir& work) {
 struct StopCase {
     std::string kill_command;
     std::string expected;
+    bool on_terminal = false;
 };
 
 TEST(RunnerInterruption, StopSignalEndsTheStepGroupAndStaysPending) {
@@ -69,12 +70,16 @@ TEST(RunnerInterruption, StopSignalEndsTheStepGroupAndStaysPending) {
         // Ctrl-C on a terminal the step owns reaches the step's group, not korvel.
         {"kill -INT $$",
          "Runner error: Interrupted by signal SIGINT|pending SIGINT|shell ended|background "
-         "ended|0 files"},
+         "ended|0 files",
+         true},
     };
     for (const auto& c : cases) {
         const TempDir tmp;
         const TempDir work;
         const std::string report = testing::in_child_process([&] {
+            if (c.on_terminal && !testing::take_pseudo_terminal()) {
+                return std::string("no pseudo-terminal");
+            }
             interrupt::install_handlers();
             return run_and_report(record_pids(work) + c.kill_command + "; wait", tmp, work);
         });

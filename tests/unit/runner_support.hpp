@@ -54,4 +54,9 @@ bool ended_soon(pid_t pid);
 /// how the child failed. Signal handlers and pending signals set by `body` stay in that child.
 std::string in_child_process(const std::function<std::string()>& body);
 
+/// Makes a new session whose controlling terminal, a fresh pseudo-terminal, is standard input,
+/// with the calling process's group in its foreground: a shell's foreground job, as korvel sees
+/// it. For a child of `in_child_process` only. Returns whether that worked.
+bool take_pseudo_terminal();
+
 }  // namespace korvel::testing

@@ -43,11 +43,13 @@ std::expected<void, KorvelError> check_request(const std::string& script,
     return {};
 }
 
-/// The outcome, unless the user's Ctrl-C ended the step: a terminal sends it to the foreground
-/// group (the step's), so korvel learns of it only from how the step ended. Then what is left of
-/// the group goes too, as on any stop signal.
-std::expected<RunOutcome, KorvelError> finish(ChildProcess& child, CollectedOutput collected) {
-    if (collected.exit.signal == SIGINT) {
+/// The outcome, unless the user's Ctrl-C ended the step: a terminal lent to the step sends it
+/// to the step's group alone, so korvel learns of it only from how the step ended. Then what is
+/// left of the group goes too, as on any stop signal. Without the terminal the Ctrl-C reaches
+/// korvel itself, and a step ended by SIGINT is one that got it from elsewhere (often itself).
+std::expected<RunOutcome, KorvelError> finish(ChildProcess& child, CollectedOutput collected,
+                                              bool terminal_lent) {
+    if (terminal_lent && collected.exit.signal == SIGINT) {
         interrupt::record_signal(SIGINT);
         child.kill_group_and_reap();
         return std::unexpected(interrupted_error(SIGINT));
@@ -87,7 +89,7 @@ std::expected<RunOutcome, KorvelError> run(const std::string& script,
     if (!collected) {
         return std::unexpected(std::move(collected.error()));
     }
-    return finish(child->process, std::move(*collected));
+    return finish(child->process, std::move(*collected), terminal.lends());
 }
 
 }  // namespace korvel::runner

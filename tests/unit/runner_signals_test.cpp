@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -154,6 +156,96 @@ TEST(RunnerTerminal, CtrlCOnTheTerminalInterruptsTheStep) {
     EXPECT_EQ(report,
               "Runner error: Interrupted by signal SIGINT|pending SIGINT|shell ended|background "
               "ended|0 files|korvel in foreground");
+}
+
+/// In a new process group in the terminal's foreground, as a shell starts a job: runs `script`
+/// and writes what came of it to `report_fd`.
+void run_as_foreground_job(const std::string& script, std::uint64_t timeout_secs,
+                           const TempDir& tmp, int report_fd) {
+    ::setpgid(0, 0);
+    sigset_t ttou;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &ttou, nullptr);
+    ::tcsetpgrp(STDIN_FILENO, ::getpgrp());
+    sigprocmask(SIG_UNBLOCK, &ttou, nullptr);
+    const ScopedEnv tmpdir("TMPDIR", tmp.path());
+    auto outcome = runner::run(script, kBash, timeout_secs);
+    const std::string report =
+        (outcome ? "exit " + std::to_string(outcome->exit_code) + "|" + outcome->stdout.value_or("")
+                 : outcome.error().text()) +
+        "|" + foreground_text();
+    const bool written =
+        ::write(report_fd, report.data(), report.size()) == static_cast<ssize_t>(report.size());
+    ::_exit(written ? 0 : 1);
+}
+
+/// Plays the user's shell: starts korvel's side as a job, and when the job stops, notes who
+/// holds the terminal and continues the job, as `fg` does.
+std::string follow_job(const std::string& script, std::uint64_t timeout_secs, const TempDir& tmp) {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) {
+        return "no pipe";
+    }
+    const pid_t job = ::fork();
+    if (job == 0) {
+        run_as_foreground_job(script, timeout_secs, tmp, ends[1]);
+    }
+    ::close(ends[1]);
+    std::string report;
+    int status = 0;
+    ::waitpid(job, &status, WUNTRACED);
+    if (WIFSTOPPED(status)) {
+        report += std::string("korvel stopped by ") + ::sigabbrev_np(WSTOPSIG(status)) + "|";
+        report +=
+            ::tcgetpgrp(STDIN_FILENO) == job ? "terminal with korvel|" : "terminal elsewhere|";
+        ::kill(job, SIGCONT);
+        ::waitpid(job, &status, 0);
+    }
+    char buffer[4096];
+    for (ssize_t count; (count = ::read(ends[0], buffer, sizeof buffer)) > 0;) {
+        report.append(buffer, static_cast<std::size_t>(count));
+    }
+    ::close(ends[0]);
+    return report;
+}
+
+struct JobStopCase {
+    std::string script;
+    bool on_terminal;
+    std::uint64_t timeout_secs;
+    std::string expected;
+};
+
+TEST(RunnerTerminal, StoppedStepStopsKorvelUntilItIsContinued) {
+    const std::vector<JobStopCase> cases = {
+        {"kill -TSTP $$; echo resumed", true, 10,
+         "korvel stopped by TSTP|terminal with korvel|exit 0|resumed|korvel in foreground"},
+        // The user's Ctrl-Z, typed through the terminal's master side on descriptor 9, stops
+        // everything in the step's group.
+        {"printf '\\032' >&9; sleep 1; echo resumed", true, 10,
+         "korvel stopped by TSTP|terminal with korvel|exit 0|resumed|korvel in foreground"},
+        {"kill -STOP $$; echo resumed", true, 10,
+         "korvel stopped by TSTP|terminal with korvel|exit 0|resumed|korvel in foreground"},
+        // With no terminal to take back, korvel has no job to stop: the step waits for its limit.
+        {"kill -TSTP $$; echo resumed", false, 1,
+         "Step execution timed out timeout after 1s|korvel in background"},
+    };
+    for (const auto& c : cases) {
+        const TempDir tmp;
+        const std::string report = testing::in_child_process([&] {
+            if (c.on_terminal) {
+                const int master = take_new_terminal();
+                if (master < 0 || ::dup2(master, 9) < 0) {
+                    return std::string("no terminal");
+                }
+            } else if (::setsid() < 0) {
+                return std::string("no session");
+            }
+            return follow_job(c.script, c.timeout_secs, tmp);
+        });
+        EXPECT_EQ(report, c.expected) << c.script;
+    }
 }
 
 }  // namespace

@@ -164,6 +164,18 @@ std::expected<std::optional<ChildExit>, std::error_code> ChildProcess::peek_exit
     return decode_wait_status(info);
 }
 
+std::expected<bool, std::error_code> ChildProcess::take_stop() const {
+    siginfo_t info{};
+    int result = 0;
+    do {
+        result = ::waitid(P_PID, static_cast<id_t>(pid_), &info, WSTOPPED | WNOHANG);
+    } while (result < 0 && errno == EINTR);
+    if (result < 0) {
+        return std::unexpected(last_error());
+    }
+    return info.si_pid != 0;
+}
+
 void ChildProcess::reap() {
     wait_for(pid_);
     reaped_ = true;

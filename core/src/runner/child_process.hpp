@@ -34,6 +34,9 @@ class ChildProcess {
     /// How the child ended, if it has, without blocking. The child is not reaped yet, so its
     /// process group id stays reserved and the group can still be killed safely.
     [[nodiscard]] std::expected<std::optional<ChildExit>, std::error_code> peek_exit() const;
+    /// Whether the child has stopped since last asked, without blocking; each stop is reported
+    /// once. An ended child is left for `peek_exit`.
+    [[nodiscard]] std::expected<bool, std::error_code> take_stop() const;
     /// Collects the ended child (see `peek_exit`), leaving the rest of its group alone.
     void reap();
     /// Sends SIGKILL to the child's process group and waits for the child.

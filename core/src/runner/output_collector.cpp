@@ -18,6 +18,11 @@ using Clock = std::chrono::steady_clock;
 
 /// Where pidfds are missing, how often the child is asked whether it has exited.
 constexpr std::chrono::milliseconds kFallbackPollInterval{10};
+/// While the child holds the terminal, how often it is asked whether it has stopped: a pidfd
+/// tells of the exit only, and a prompt answer to Ctrl-Z needs no more than this.
+constexpr std::chrono::milliseconds kStopCheckInterval{50};
+/// No bound on a wait but its deadline.
+constexpr std::chrono::milliseconds kNoInterval = std::chrono::milliseconds::max();
 /// The capacity of a default pipe: one read takes all that can be waiting.
 constexpr std::size_t kReadChunk = 64 * 1024;
 
@@ -50,20 +55,20 @@ std::expected<void, std::error_code> read_ready(Stream& stream) {
     return {};
 }
 
-int poll_timeout_ms(Clock::time_point now, Clock::time_point until, bool fallback) {
-    auto wait =
-        std::chrono::ceil<std::chrono::milliseconds>(std::max(until - now, Clock::duration{}));
-    if (fallback) {
-        wait = std::min(wait, kFallbackPollInterval);
-    }
+int poll_timeout_ms(Clock::time_point now, Clock::time_point until,
+                    std::chrono::milliseconds longest) {
+    const auto wait = std::min(
+        std::chrono::ceil<std::chrono::milliseconds>(std::max(until - now, Clock::duration{})),
+        longest);
     return static_cast<int>(std::min<std::int64_t>(wait.count(), INT_MAX));
 }
 
 /// The watch over one child: its streams, and how it ended once it has.
 class Watch {
   public:
-    Watch(SpawnedChild& child, Clock::time_point deadline)
+    Watch(SpawnedChild& child, TerminalHandoff& terminal, Clock::time_point deadline)
         : child_(child),
+          terminal_(terminal),
           deadline_(deadline),
           streams_{Stream{&child.stdout_pipe, {}}, Stream{&child.stderr_pipe, {}}} {}
 
@@ -73,9 +78,11 @@ class Watch {
     /// Waits for the next event (output, the child's end, a signal, a time limit) and handles it.
     std::expected<void, KorvelError> step(Clock::time_point now);
     std::expected<void, KorvelError> check_exit();
+    std::expected<void, KorvelError> check_stop();
     [[nodiscard]] bool streams_closed() const { return !*streams_[0].fd && !*streams_[1].fd; }
 
     SpawnedChild& child_;
+    TerminalHandoff& terminal_;
     Clock::time_point deadline_;
     std::array<Stream, 2> streams_;
     std::optional<ChildExit> exit_;
@@ -105,6 +112,10 @@ std::expected<CollectedOutput, KorvelError> Watch::run(std::uint64_t timeout_sec
 
 std::expected<void, KorvelError> Watch::step(Clock::time_point now) {
     const bool fallback = !exit_ && child_.process.pidfd() < 0;
+    const bool watch_stops = !exit_ && terminal_.lends();
+    const std::chrono::milliseconds longest_wait = fallback      ? kFallbackPollInterval
+                                                   : watch_stops ? kStopCheckInterval
+                                                                 : kNoInterval;
     // Negative descriptors (closed streams, an ended child, no signal pipe) are skipped by poll.
     std::array<pollfd, 4> watched = {{
         {streams_[0].fd->get(), POLLIN, 0},
@@ -113,7 +124,7 @@ std::expected<void, KorvelError> Watch::step(Clock::time_point now) {
         {interrupt::wake_fd(), POLLIN, 0},
     }};
     const Clock::time_point until = exit_ ? give_up_output_at_ : deadline_;
-    if (::poll(watched.data(), watched.size(), poll_timeout_ms(now, until, fallback)) < 0) {
+    if (::poll(watched.data(), watched.size(), poll_timeout_ms(now, until, longest_wait)) < 0) {
         if (errno == EINTR) {
             return {};
         }
@@ -129,7 +140,12 @@ std::expected<void, KorvelError> Watch::step(Clock::time_point now) {
         }
     }
     if (fallback || watched[2].revents != 0) {
-        return check_exit();
+        if (auto checked = check_exit(); !checked) {
+            return checked;
+        }
+    }
+    if (watch_stops && !exit_) {
+        return check_stop();
     }
     return {};
 }
@@ -146,6 +162,17 @@ std::expected<void, KorvelError> Watch::check_exit() {
     return {};
 }
 
+std::expected<void, KorvelError> Watch::check_stop() {
+    auto stopped = child_.process.take_stop();
+    if (!stopped) {
+        return std::unexpected(execution_failure("Failed to check process: ", stopped.error()));
+    }
+    if (*stopped) {
+        terminal_.follow_stopped_step(child_.process.pid());
+    }
+    return {};
+}
+
 }  // namespace
 
 KorvelError interrupted_error(int signal) {
@@ -153,9 +180,10 @@ KorvelError interrupted_error(int signal) {
 }
 
 std::expected<CollectedOutput, KorvelError> collect_output(SpawnedChild& child,
+                                                           TerminalHandoff& terminal,
                                                            Clock::time_point deadline,
                                                            std::uint64_t timeout_secs) {
-    return Watch(child, deadline).run(timeout_secs);
+    return Watch(child, terminal, deadline).run(timeout_secs);
 }
 
 }  // namespace korvel::runner

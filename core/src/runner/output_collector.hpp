@@ -7,6 +7,7 @@
 
 #include "korvel/errors.hpp"
 #include "runner/child_process.hpp"
+#include "runner/terminal.hpp"
 
 namespace korvel::runner {
 
@@ -28,9 +29,11 @@ struct CollectedOutput {
 /// Returns once the child has ended and its output is in (or the grace period is over).
 /// Stops the child's whole group (and reaps it) when `deadline` passes, failing with `Timeout`
 /// carrying `timeout_secs`, or when a stop signal is pending, failing with `interrupted_error`.
-/// Fails with `Execution` when the child cannot be watched or its output not read.
+/// When `terminal` lends, a stop of the child is followed (`TerminalHandoff::follow_stopped_step`);
+/// the time limit keeps running meanwhile. Fails with `Execution` when the child cannot be
+/// watched or its output not read.
 [[nodiscard]] std::expected<CollectedOutput, KorvelError> collect_output(
-    SpawnedChild& child, std::chrono::steady_clock::time_point deadline,
+    SpawnedChild& child, TerminalHandoff& terminal, std::chrono::steady_clock::time_point deadline,
     std::uint64_t timeout_secs);
 
 }  // namespace korvel::runner

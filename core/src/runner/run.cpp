@@ -76,7 +76,7 @@ std::expected<RunOutcome, KorvelError> run(const std::string& script,
     if (const auto signal = interrupt::pending_signal()) {
         return std::unexpected(interrupted_error(*signal));
     }
-    const TerminalHandoff terminal;
+    TerminalHandoff terminal;
     auto child = spawn_child(child_arguments(interpreter, temp->path),
                              extra_environment(interpreter), terminal.lends());
     if (!child) {
@@ -85,7 +85,7 @@ std::expected<RunOutcome, KorvelError> run(const std::string& script,
     }
     const auto deadline = std::chrono::steady_clock::now() +
                           std::chrono::seconds(std::min(limit_secs, kLongestLimitSecs));
-    auto collected = collect_output(*child, deadline, limit_secs);
+    auto collected = collect_output(*child, terminal, deadline, limit_secs);
     if (!collected) {
         return std::unexpected(std::move(collected.error()));
     }

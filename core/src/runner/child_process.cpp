@@ -170,6 +170,11 @@ std::expected<bool, std::error_code> ChildProcess::take_stop() const {
     do {
         result = ::waitid(P_PID, static_cast<id_t>(pid_), &info, WSTOPPED | WNOHANG);
     } while (result < 0 && errno == EINTR);
+    // Asked for stops alone, the kernel answers ECHILD for a child that has just exited; the
+    // exit itself is collected through the pidfd.
+    if (result < 0 && errno == ECHILD) {
+        return false;
+    }
     if (result < 0) {
         return std::unexpected(last_error());
     }

@@ -6,10 +6,10 @@
 #include <optional>
 #include <string>
 
-#include "bench_files.hpp"
 #include "chain_texts.hpp"
 #include "korvel/chain.hpp"
 #include "korvel/chain_loader.hpp"
+#include "temp_dir.hpp"
 
 namespace korvel {
 namespace {
@@ -17,7 +17,7 @@ namespace {
 /// Goal: 5,000 steps read from their file and validated in under 50 ms.
 void LoadAndValidateChain(benchmark::State& state) {
     const auto steps = static_cast<std::size_t>(state.range(0));
-    const bench::TempDir dir;
+    const testing::TempDir dir;
     const std::string text = bench::realistic_chain_text(static_cast<int>(steps));
     const std::string path = dir.write("chain.yaml", text);
     std::optional<Chain> chain;

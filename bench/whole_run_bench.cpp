@@ -6,9 +6,9 @@
 #include <chrono>
 #include <string>
 
-#include "bench_files.hpp"
 #include "chain_texts.hpp"
 #include "command.hpp"
+#include "temp_dir.hpp"
 
 namespace korvel {
 namespace {
@@ -23,13 +23,13 @@ double seconds_since(Clock::time_point start) {
 /// so korvel reads and checks every step and then stops with an error report, running nothing.
 void BinaryLoadsAndValidatesChain(benchmark::State& state) {
     const int steps = static_cast<int>(state.range(0));
-    const bench::TempDir dir;
+    const testing::TempDir dir;
     const std::string missing = "steps.s" + std::to_string(steps - 1) + ".outputs.missing";
     const std::string chain =
         dir.write("chain.yaml", bench::realistic_chain_text(steps) +
                                     "results:\n  last: {ref: " + missing + "}\n");
-    const std::string out = (dir.path() / "out").string();
-    const std::string err = (dir.path() / "err").string();
+    const std::string out = dir.path() + "/out";
+    const std::string err = dir.path() + "/err";
     for (auto _ : state) {
         const auto status = bench::run_command({KORVEL_BINARY, chain}, out, err);
         if (status != 1 || !bench::read_file(err).contains("Unresolved reference '" + missing)) {
@@ -45,11 +45,11 @@ BENCHMARK(BinaryLoadsAndValidatesChain)->Arg(5'000)->UseRealTime()->Unit(benchma
 /// load; the median over the repetitions of their ratio is the figure. The time is korvel's.
 void RelayChainAgainstBashLoop(benchmark::State& state) {
     const int steps = static_cast<int>(state.range(0));
-    const bench::TempDir dir;
+    const testing::TempDir dir;
     const std::string chain = dir.write("relay.yaml", bench::relay_chain_text(steps));
     const std::string loop = dir.write("relay.sh", bench::relay_bash_loop_text(steps));
-    const std::string out = (dir.path() / "out").string();
-    const std::string err = (dir.path() / "err").string();
+    const std::string out = dir.path() + "/out";
+    const std::string err = dir.path() + "/err";
     const std::string last_value = std::to_string(steps);
     double korvel_seconds = 0;
     double loop_seconds = 0;

@@ -65,8 +65,8 @@ TEST(CommandLine, OnlyTheFirstFileNameIsUsed) {
 
 TEST(ChainLoading, ReportsUnreadableFiles) {
     const std::string directory = KORVEL_EXAMPLES;
-    const TempFile latin1("latin1.yaml", "name: caf\xe9\n");
-    const std::string& not_utf8 = latin1.path();
+    const TempDir dir;
+    const std::string not_utf8 = dir.write("latin1.yaml", "name: caf\xe9\n");
     const std::vector<CommandLineCase> cases = {
         {{directory},
          kBanner,
@@ -104,11 +104,11 @@ TEST(ChainLoading, ReportsDocumentsThatAreNotChains) {
          "while parsing a flow node"},
     };
     for (const auto& c : cases) {
-        const TempFile file(c.name, c.text);
-        const KorvelRun run = run_korvel({file.path()});
+        const TempDir dir;
+        const std::string file = dir.write(c.name, c.text);
+        const KorvelRun run = run_korvel({file});
         EXPECT_EQ(run.out, kBanner) << c.name;
-        EXPECT_EQ(run.err,
-                  error_report("Failed to parse YAML in '" + file.path() + "': " + c.source))
+        EXPECT_EQ(run.err, error_report("Failed to parse YAML in '" + file + "': " + c.source))
             << c.name;
         EXPECT_EQ(run.status, 1) << c.name;
     }

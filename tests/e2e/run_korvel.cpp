@@ -5,7 +5,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -24,21 +23,13 @@ std::string read_file(const std::filesystem::path& path) {
     return content.str();
 }
 
-std::filesystem::path make_temp_dir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "korvel_test_XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("mkdtemp failed");
-    }
-    return pattern;
-}
-
 }  // namespace
 
 KorvelRun run_korvel(const std::vector<std::string>& args,
                      const std::function<void(pid_t)>& while_running) {
-    const auto dir = make_temp_dir();
-    const auto out_path = (dir / "stdout").string();
-    const auto err_path = (dir / "stderr").string();
+    const TempDir dir;
+    const std::string out_path = dir.path() + "/stdout";
+    const std::string err_path = dir.path() + "/stderr";
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -68,16 +59,8 @@ KorvelRun run_korvel(const std::vector<std::string>& args,
     }
     KorvelRun run{read_file(out_path), read_file(err_path),
                   WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1};
-    std::filesystem::remove_all(dir);
     return run;
 }
-
-TempFile::TempFile(const std::string& name, const std::string& text)
-    : dir_(make_temp_dir().string()), path_(dir_ + "/" + name) {
-    std::ofstream(path_, std::ios::binary) << text;
-}
-
-TempFile::~TempFile() { std::filesystem::remove_all(dir_); }
 
 std::string without_durations(const std::string& document) {
     static const std::regex duration(R"("duration_ms": \d+)");

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "temp_dir.hpp"
+
 namespace korvel::testing {
 
 /// What one run of the built `korvel` left.
@@ -19,21 +21,6 @@ struct KorvelRun {
 /// `while_running`, if given, is called with korvel's process id before the wait.
 KorvelRun run_korvel(const std::vector<std::string>& args,
                      const std::function<void(pid_t)>& while_running = {});
-
-/// A file named `name` holding `text`, in a fresh temporary directory removed with it.
-class TempFile {
-  public:
-    TempFile(const std::string& name, const std::string& text);
-    ~TempFile();
-    TempFile(const TempFile&) = delete;
-    TempFile& operator=(const TempFile&) = delete;
-
-    [[nodiscard]] const std::string& path() const { return path_; }
-
-  private:
-    std::string dir_;
-    std::string path_;
-};
 
 /// `document` with every "duration_ms" set to 0: durations differ from run to run, nothing
 /// else in a result document may.

@@ -8,8 +8,8 @@ namespace {
 const std::string kBanner = "\x1b[92mkorvel\x1b[0m 0.9.0\n";
 
 KorvelRun run_chain(const std::string& yaml) {
-    const TempFile chain("chain.yaml", yaml);
-    return run_korvel({chain.path()});
+    const TempDir dir;
+    return run_korvel({dir.write("chain.yaml", yaml)});
 }
 
 TEST(RunSequence, PrintsTheWholeDocumentOfAFailedChainAndExitsZero) {

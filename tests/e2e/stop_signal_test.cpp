@@ -4,8 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -22,11 +20,10 @@ struct StopCase {
 TEST(StopSignal, EndsTheRunWithoutAReportAndWith128PlusTheSignal) {
     const std::vector<StopCase> cases = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}};
     for (const auto& c : cases) {
-        std::string dir = "/tmp/korvel_test_XXXXXX";
-        ASSERT_NE(::mkdtemp(dir.data()), nullptr);
+        const TempDir dir;
         // korvel blocks reading the FIFO, so the signal surely comes while the run is on. The
         // content is not UTF-8: without the signal korvel would print an error report.
-        const std::string fifo = dir + "/chain.yaml";
+        const std::string fifo = dir.path() + "/chain.yaml";
         ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
         const KorvelRun run = run_korvel({fifo}, [&](pid_t korvel) {
             const int writer = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
@@ -37,14 +34,14 @@ TEST(StopSignal, EndsTheRunWithoutAReportAndWith128PlusTheSignal) {
         EXPECT_EQ(run.status, c.status) << c.signal;
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, "");
-        std::filesystem::remove_all(dir);
     }
 }
 
 // Only a terminal lent to the step hides the user's Ctrl-C from korvel; with standard input
 // from /dev/null a step ended by SIGINT got it from elsewhere, and is reported like any signal.
 TEST(StopSignal, AStepEndedBySigintWithoutATerminalIsReportedAndTheRunGoesOn) {
-    const TempFile chain("chain.yaml", R"(steps:
+    const TempDir dir;
+    const std::string chain = dir.write("chain.yaml", R"(steps:
   a:
     type: bash
     script: echo before; kill -INT $$; echo after
@@ -52,7 +49,7 @@ TEST(StopSignal, AStepEndedBySigintWithoutATerminalIsReportedAndTheRunGoesOn) {
     type: bash
     script: echo next
 )");
-    const KorvelRun run = run_korvel({chain.path()});
+    const KorvelRun run = run_korvel({chain});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(without_durations(run.out), R"({

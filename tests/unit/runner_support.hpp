@@ -8,27 +8,12 @@
 #include <vector>
 
 #include "korvel/interpreter.hpp"
+#include "temp_dir.hpp"
 
 namespace korvel::testing {
 
 /// bash with no arguments, scripts ending in ".sh".
 inline const Interpreter kBash{"bash", {}, ".sh"};
-
-/// A fresh directory, removed with everything in it when dropped.
-class TempDir {
-  public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    [[nodiscard]] const std::string& path() const { return path_; }
-    /// The names of the entries in the directory, sorted.
-    [[nodiscard]] std::vector<std::string> entries() const;
-
-  private:
-    std::string path_;
-};
 
 /// Sets (or, given nullopt, unsets) an environment variable and restores it when dropped.
 class ScopedEnv {

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "yaml/overloaded.hpp"
+
 namespace korvel::yaml {
 namespace {
 
@@ -19,11 +21,6 @@ std::string chars(double value, std::chars_format format) {
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, format);
     return std::string(buffer, result.ptr);
 }
-
-template <class... Ts>
-struct Overloaded : Ts... {
-    using Ts::operator()...;
-};
 
 }  // namespace
 

@@ -3,15 +3,11 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "yaml/overloaded.hpp"
 #include "yaml/scalar_text.hpp"
 
 namespace korvel::yaml {
 namespace {
-
-template <class... Ts>
-struct Overloaded : Ts... {
-    using Ts::operator()...;
-};
 
 /// Appends a text that two keys share exactly when they are equal values; strings carry their
 /// length so that no two different keys run together.

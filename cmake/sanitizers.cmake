@@ -20,6 +20,8 @@ if(KORVEL_FUZZ)
     message(FATAL_ERROR "KORVEL_FUZZ needs clang (configure with CXX=clang++-16)")
   endif()
   set(KORVEL_SANITIZE ON CACHE BOOL "" FORCE)
+  # Coverage feedback must come from the library under test, not only from the fuzz targets.
+  add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
 if(KORVEL_SANITIZE)

@@ -1,9 +1,11 @@
 #!/bin/sh
-# Installs the Debian packages that building, testing and benchmarking korvel need.
+# Installs the Debian packages that building, testing and benchmarking korvel need; clang 16
+# builds the sanitizer and fuzzing configuration.
 # Run as root on Debian 12; packages already present are skipped.
 set -eu
 
-packages="g++ make cmake ninja-build pkg-config libyaml-dev libpcre2-dev nlohmann-json3-dev libgtest-dev libbenchmark-dev"
+packages="g++ make cmake ninja-build pkg-config libyaml-dev libpcre2-dev nlohmann-json3-dev libgtest-dev libbenchmark-dev
+clang-16 libclang-rt-16-dev"
 
 missing=""
 for package in $packages; do

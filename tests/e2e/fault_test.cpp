@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,6 +50,15 @@ std::string first_step_failed_in_runner(const std::string& message) {
 )";
 }
 
+const std::string kTwoSteps = R"(steps:
+  first:
+    type: bash
+    script: echo one
+  second:
+    type: bash
+    script: echo two
+)";
+
 struct TmpdirCase {
     std::string label;
     std::string tmpdir;
@@ -74,15 +82,7 @@ TEST(Fault, ATemporaryDirectoryThatCannotTakeTheScriptFailsTheStep) {
                          "Failed to write temp script file: Permission denied (os error 13)"});
     }
     for (const auto& c : cases) {
-        const KorvelRun run = run_chain_with_tmpdir(R"(steps:
-  first:
-    type: bash
-    script: echo one
-  second:
-    type: bash
-    script: echo two
-)",
-                                                    c.tmpdir);
+        const KorvelRun run = run_chain_with_tmpdir(kTwoSteps, c.tmpdir);
         EXPECT_EQ(run.status, 0) << c.label;
         EXPECT_EQ(run.err, "") << c.label;
         EXPECT_EQ(without_durations(run.out), first_step_failed_in_runner(c.message)) << c.label;

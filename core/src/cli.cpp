@@ -1,5 +1,7 @@
 #include "korvel/cli.hpp"
 
+#include <cerrno>
+
 #include "korvel/chain_loader.hpp"
 #include "korvel/interrupt.hpp"
 #include "korvel/run_sequence.hpp"
@@ -24,25 +26,19 @@ void print_usage(std::ostream& out) {
         << "-V, --version  Print version information\n";
 }
 
-void print_error_report(std::ostream& err, const KorvelError& error) {
-    err << '\n' << kRed << "Error" << kReset << ": " << error.text() << '\n';
+void print_error_report(std::ostream& err, std::string_view message) {
+    err << '\n' << kRed << "Error" << kReset << ": " << message << '\n';
 }
 
-}  // namespace
-
-void print_version(std::ostream& out) {
-    out << kGreen << "korvel" << kReset << ' ' << kVersion << '\n';
+/// Reports that standard output could not be written; `error_number` 0 stands for an unknown
+/// cause.
+int report_output_failure(std::ostream& err, int error_number) {
+    const std::error_code error(error_number == 0 ? EIO : error_number, std::system_category());
+    print_error_report(err, "Failed to write to standard output: " + describe_system_error(error));
+    return 1;
 }
 
-std::expected<void, KorvelError> run(std::string path, std::ostream& out) {
-    auto chain = load_chain(path);
-    if (!chain) {
-        return std::unexpected(std::move(chain.error()));
-    }
-    return run_sequence(std::move(*chain), out);
-}
-
-int main(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
+int answer(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
     if (args.size() < 2) {
         print_usage(out);
         return 0;
@@ -66,10 +62,40 @@ int main(std::span<const std::string_view> args, std::ostream& out, std::ostream
     if (!outcome) {
         print_version(out);
         out.flush();
-        print_error_report(err, outcome.error());
+        print_error_report(err, outcome.error().text());
         return 1;
     }
     return 0;
+}
+
+}  // namespace
+
+void print_version(std::ostream& out) {
+    out << kGreen << "korvel" << kReset << ' ' << kVersion << '\n';
+}
+
+std::expected<void, KorvelError> run(std::string path, std::ostream& out) {
+    auto chain = load_chain(path);
+    if (!chain) {
+        return std::unexpected(std::move(chain.error()));
+    }
+    return run_sequence(std::move(*chain), out);
+}
+
+int main(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
+    // A stream that is bad before anything was written has no open descriptor behind it: running
+    // a chain whose document cannot be printed would only lose it.
+    if (!out) {
+        return report_output_failure(err, EBADF);
+    }
+    const int status = answer(args, out, err);
+    // After an error report the banner is not worth a second one.
+    if (status == 0 && !out.flush()) {
+        // Nothing but releasing memory has happened since the write failed, so errno is still
+        // that write's.
+        return report_output_failure(err, errno);
+    }
+    return status;
 }
 
 }  // namespace korvel::cli

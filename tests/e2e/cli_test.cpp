@@ -5,7 +5,6 @@
 namespace korvel::testing {
 namespace {
 
-const std::string kBanner = "\x1b[92mkorvel\x1b[0m 0.9.0\n";
 const std::string kUsage =
     "\n"
     "\x1b[1mUsage\x1b[0m:\n"
@@ -14,10 +13,6 @@ const std::string kUsage =
     "\x1b[1mOptions\x1b[0m:\n"
     "-h, --help     Print this help\n"
     "-V, --version  Print version information\n";
-
-std::string error_report(const std::string& message) {
-    return "\n\x1b[31mError\x1b[0m: " + message + "\n";
-}
 
 struct CommandLineCase {
     std::vector<std::string> args;

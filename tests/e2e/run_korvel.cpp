@@ -1,15 +1,17 @@
 #include "run_korvel.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <regex>
-#include <sstream>
 #include <stdexcept>
+#include <string_view>
 
 extern char** environ;
 
@@ -17,49 +19,195 @@ namespace korvel::testing {
 namespace {
 
 std::string read_file(const std::filesystem::path& path) {
+    std::error_code ignored;
+    std::string content(std::filesystem::file_size(path, ignored), '\0');
     std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
+    in.read(content.data(), static_cast<std::streamsize>(content.size()));
+    content.resize(static_cast<std::size_t>(in.gcount()));
+    return content;
+}
+
+std::string_view variable_name(std::string_view entry) { return entry.substr(0, entry.find('=')); }
+
+/// The test's environment with each of `overrides` replacing the variable of its name.
+std::vector<std::string> environment_with(const std::vector<std::string>& overrides) {
+    std::vector<std::string> entries;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        bool replaced = false;
+        for (const std::string& added : overrides) {
+            replaced = replaced || variable_name(added) == variable_name(*entry);
+        }
+        if (!replaced) {
+            entries.emplace_back(*entry);
+        }
+    }
+    entries.insert(entries.end(), overrides.begin(), overrides.end());
+    return entries;
+}
+
+std::vector<char*> c_array(std::vector<std::string>& strings) {
+    std::vector<char*> pointers;
+    for (std::string& text : strings) {
+        pointers.push_back(text.data());
+    }
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+class FileActions {
+  public:
+    FileActions() { posix_spawn_file_actions_init(&actions_); }
+    ~FileActions() { posix_spawn_file_actions_destroy(&actions_); }
+    FileActions(const FileActions&) = delete;
+    FileActions& operator=(const FileActions&) = delete;
+
+    void open(int fd, const std::string& path, int flags) {
+        posix_spawn_file_actions_addopen(&actions_, fd, path.c_str(), flags, 0600);
+    }
+    void close(int fd) { posix_spawn_file_actions_addclose(&actions_, fd); }
+    void dup2(int from, int to) { posix_spawn_file_actions_adddup2(&actions_, from, to); }
+    [[nodiscard]] const posix_spawn_file_actions_t* get() const { return &actions_; }
+
+  private:
+    posix_spawn_file_actions_t actions_;
+};
+
+/// SIGPIPE as the options want it in korvel. An ignored signal stays ignored across exec, so
+/// the test ignores it itself while korvel starts.
+class SigpipeSetting {
+  public:
+    explicit SigpipeSetting(bool ignored) : ignored_(ignored) {
+        posix_spawnattr_init(&attributes_);
+        if (ignored_) {
+            previous_ = ::signal(SIGPIPE, SIG_IGN);
+            return;
+        }
+        sigset_t pipe_only;
+        sigemptyset(&pipe_only);
+        sigaddset(&pipe_only, SIGPIPE);
+        posix_spawnattr_setsigdefault(&attributes_, &pipe_only);
+        posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGDEF);
+    }
+    ~SigpipeSetting() {
+        if (ignored_) {
+            ::signal(SIGPIPE, previous_);
+        }
+        posix_spawnattr_destroy(&attributes_);
+    }
+    SigpipeSetting(const SigpipeSetting&) = delete;
+    SigpipeSetting& operator=(const SigpipeSetting&) = delete;
+
+    [[nodiscard]] const posix_spawnattr_t* get() const { return &attributes_; }
+
+  private:
+    bool ignored_;
+    sighandler_t previous_ = SIG_DFL;
+    posix_spawnattr_t attributes_;
+};
+
+/// Reads up to `limit` bytes from `fd`, stopping early at end of file.
+std::string read_up_to(int fd, std::size_t limit) {
+    std::string bytes(limit, '\0');
+    std::size_t got = 0;
+    while (got < limit) {
+        const ssize_t count = ::read(fd, bytes.data() + got, limit - got);
+        if (count > 0) {
+            got += static_cast<std::size_t>(count);
+        } else if (count == 0 || errno != EINTR) {
+            break;
+        }
+    }
+    bytes.resize(got);
+    return bytes;
+}
+
+pid_t spawn_korvel(const std::vector<std::string>& args, const FileActions& actions,
+                   const KorvelOptions& options) {
+    std::vector<std::string> argv_text{KORVEL_BINARY};
+    argv_text.insert(argv_text.end(), args.begin(), args.end());
+    const std::vector<char*> argv = c_array(argv_text);
+    std::vector<std::string> environment_text = environment_with(options.environment);
+    const std::vector<char*> environment = c_array(environment_text);
+    const SigpipeSetting sigpipe(options.sigpipe_ignored);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, KORVEL_BINARY, actions.get(), sigpipe.get(), argv.data(),
+                    environment.data()) != 0) {
+        throw std::runtime_error("cannot start korvel");
+    }
+    return pid;
 }
 
 }  // namespace
 
-KorvelRun run_korvel(const std::vector<std::string>& args,
-                     const std::function<void(pid_t)>& while_running) {
+KorvelRun run_korvel(const std::vector<std::string>& args, const KorvelOptions& options) {
     const TempDir dir;
     const std::string out_path = dir.path() + "/stdout";
     const std::string err_path = dir.path() + "/stderr";
+    constexpr int kCreate = O_WRONLY | O_CREAT | O_TRUNC;
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT, 0600);
-
-    std::vector<std::string> argv_text{KORVEL_BINARY};
-    argv_text.insert(argv_text.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& arg : argv_text) {
-        argv.push_back(arg.data());
+    FileActions actions;
+    if (options.input_closed) {
+        actions.close(STDIN_FILENO);
+    } else {
+        actions.open(STDIN_FILENO, "/dev/null", O_RDONLY);
     }
-    argv.push_back(nullptr);
-
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, KORVEL_BINARY, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        throw std::runtime_error("cannot start korvel");
+    int pipe_ends[2] = {-1, -1};
+    switch (options.output) {
+        case StandardOutput::File:
+            actions.open(STDOUT_FILENO, out_path, kCreate);
+            break;
+        case StandardOutput::Closed:
+            actions.close(STDOUT_FILENO);
+            break;
+        case StandardOutput::DevFull:
+            actions.open(STDOUT_FILENO, "/dev/full", O_WRONLY);
+            break;
+        case StandardOutput::Pipe:
+            if (::pipe2(pipe_ends, O_CLOEXEC) != 0) {
+                throw std::runtime_error("cannot make a pipe");
+            }
+            actions.dup2(pipe_ends[1], STDOUT_FILENO);
+            break;
     }
-    if (while_running) {
-        while_running(pid);
+    if (options.error_closed) {
+        actions.close(STDERR_FILENO);
+    } else {
+        actions.open(STDERR_FILENO, err_path, kCreate);
+    }
+
+    const pid_t pid = spawn_korvel(args, actions, options);
+    KorvelRun run;
+    if (options.output == StandardOutput::Pipe) {
+        ::close(pipe_ends[1]);
+        run.out = read_up_to(pipe_ends[0], options.pipe_bytes_read);
+        ::close(pipe_ends[0]);
+    }
+    if (options.while_running) {
+        options.while_running(pid);
     }
     int wait_status = 0;
     while (waitpid(pid, &wait_status, 0) < 0) {
     }
-    KorvelRun run{read_file(out_path), read_file(err_path),
-                  WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1};
+    if (options.output == StandardOutput::File) {
+        run.out = read_file(out_path);
+    }
+    if (!options.error_closed) {
+        run.err = read_file(err_path);
+    }
+    run.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+    run.signal = WIFSIGNALED(wait_status) ? WTERMSIG(wait_status) : 0;
     return run;
+}
+
+KorvelRun run_korvel(const std::vector<std::string>& args,
+                     const std::function<void(pid_t)>& while_running) {
+    KorvelOptions options;
+    options.while_running = while_running;
+    return run_korvel(args, options);
+}
+
+std::string error_report(const std::string& message) {
+    return "\n\x1b[31mError\x1b[0m: " + message + "\n";
 }
 
 std::string without_durations(const std::string& document) {

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,13 +15,54 @@ namespace korvel::testing {
 struct KorvelRun {
     std::string out;
     std::string err;
+    /// The exit status, or -1 when a signal ended korvel.
     int status = -1;
+    /// The signal that ended korvel, or 0 when it exited.
+    int signal = 0;
 };
+
+/// Where korvel's standard output goes.
+enum class StandardOutput {
+    /// A file, read into `KorvelRun::out` afterwards.
+    File,
+    /// Nowhere: descriptor 1 is closed.
+    Closed,
+    /// /dev/full, where every write fails with ENOSPC.
+    DevFull,
+    /// A pipe whose reader takes `pipe_bytes_read` bytes (into `KorvelRun::out`), then closes it.
+    Pipe,
+};
+
+/// How korvel is started; the defaults are those of `run_korvel(args, while_running)`.
+struct KorvelOptions {
+    /// "NAME=value" entries that replace or add to the test's own environment.
+    std::vector<std::string> environment;
+    StandardOutput output = StandardOutput::File;
+    std::size_t pipe_bytes_read = 0;
+    /// Standard input is /dev/null unless this closes it.
+    bool input_closed = false;
+    /// Standard error goes to a file, read into `KorvelRun::err`, unless this closes it.
+    bool error_closed = false;
+    /// SIGPIPE is ignored from the start, as a parent that ignores it passes it on; otherwise it
+    /// has its default action.
+    bool sigpipe_ignored = false;
+    /// Called with korvel's process id before the wait.
+    std::function<void(pid_t)> while_running;
+};
+
+/// Runs the built `korvel` with `args` as `options` say, and waits for it.
+KorvelRun run_korvel(const std::vector<std::string>& args, const KorvelOptions& options);
 
 /// Runs the built `korvel` with `args`, standard input from /dev/null, and waits for it.
 /// `while_running`, if given, is called with korvel's process id before the wait.
 KorvelRun run_korvel(const std::vector<std::string>& args,
                      const std::function<void(pid_t)>& while_running = {});
+
+/// The version banner korvel prints before an error report.
+inline const std::string kBanner = "\x1b[92mkorvel\x1b[0m 0.9.0\n";
+
+/// The error report korvel writes on standard error for `message`.
+std::string error_report(const std::string& message);
 
 /// `document` with every "duration_ms" set to 0: durations differ from run to run, nothing
 /// else in a result document may.

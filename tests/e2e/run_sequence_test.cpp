@@ -5,8 +5,6 @@
 namespace korvel::testing {
 namespace {
 
-const std::string kBanner = "\x1b[92mkorvel\x1b[0m 0.9.0\n";
-
 KorvelRun run_chain(const std::string& yaml) {
     const TempDir dir;
     return run_korvel({dir.write("chain.yaml", yaml)});
@@ -160,7 +158,7 @@ parameters:
         const KorvelRun run = run_chain(c.yaml);
         EXPECT_EQ(run.status, 1) << c.yaml;
         EXPECT_EQ(run.out, kBanner) << c.yaml;
-        EXPECT_EQ(run.err, "\n\x1b[31mError\x1b[0m: " + c.message + "\n") << c.yaml;
+        EXPECT_EQ(run.err, error_report(c.message)) << c.yaml;
     }
 }
 

@@ -15,6 +15,9 @@ namespace korvel::cli {
 /// Writes only to `out` and `err`. Returns the exit status: 0, 1 after an error report, or
 /// 128 + N when signal N (SIGINT, SIGTERM, SIGHUP) stopped a chain run, which then prints nothing
 /// more. A chain run installs the handlers of `interrupt` for the rest of the process.
+/// What should have reached `out` is flushed before returning; when that fails the report reads
+/// "Failed to write to standard output: " and the system error. An `out` that is bad from the
+/// start stands for a closed standard output: that is reported (as EBADF) before anything runs.
 int main(std::span<const std::string_view> args, std::ostream& out, std::ostream& err);
 
 /// Loads the chain file at `path` and carries out the run sequence, printing the result

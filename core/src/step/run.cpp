@@ -27,7 +27,7 @@ StepResult Step::run(const OrderedMap<std::string>& resolved_inputs, std::uint64
         result.error = std::move(outcome.error());
         return result;
     }
-    std::string kept = outcome->stdout.value_or(std::string());
+    std::string kept = std::move(outcome->stdout).value_or(std::string());
     auto captured = extract_outputs(kept, patterns);
     if (captured) {
         result.outputs = std::move(*captured);
@@ -35,8 +35,10 @@ StepResult Step::run(const OrderedMap<std::string>& resolved_inputs, std::uint64
         result.error = std::move(captured.error());
     }
     result.exit_code = outcome->exit_code;
-    if (std::string trimmed(utf8::trim_white_space(kept)); !trimmed.empty()) {
-        result.stdout_text = std::move(trimmed);
+    if (const std::string_view trimmed = utf8::trim_white_space(kept); !trimmed.empty()) {
+        // Output is often large and rarely changed by capturing, so move it when it can be.
+        result.stdout_text =
+            trimmed.size() == kept.size() ? std::move(kept) : std::string(trimmed);
     }
     result.stderr_text = std::move(outcome->stderr);
     return result;

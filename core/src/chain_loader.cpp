@@ -13,6 +13,10 @@
 namespace korvel {
 namespace {
 
+/// Largest chain file read. A real chain is a few megabytes at most; the bound keeps a device
+/// or a pipe that never ends (/dev/zero, say) from exhausting memory.
+constexpr std::size_t kChainFileLimit = 128 * 1024 * 1024;
+
 std::expected<std::string, std::error_code> read_whole_file(const std::string& path) {
     UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!file) {
@@ -29,6 +33,9 @@ std::expected<std::string, std::error_code> read_whole_file(const std::string& p
         const ssize_t count = ::read(file.get(), buffer, sizeof buffer);
         if (count > 0) {
             content.append(buffer, static_cast<std::size_t>(count));
+            if (content.size() > kChainFileLimit) {
+                return std::unexpected(std::make_error_code(std::errc::file_too_large));
+            }
         } else if (count == 0) {
             return content;
         } else if (errno != EINTR) {

@@ -71,6 +71,11 @@ TEST(ChainLoading, ReportsUnreadableFiles) {
          kBanner,
          error_report("Failed to read file '" + not_utf8 + "': stream did not contain valid UTF-8"),
          1},
+        // A file that never ends is refused once it passes 128 MiB.
+        {{"/dev/zero"},
+         kBanner,
+         error_report("Failed to read file '/dev/zero': File too large (os error 27)"),
+         1},
     };
     for (const auto& c : cases) {
         const KorvelRun run = run_korvel(c.args);

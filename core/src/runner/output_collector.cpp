@@ -66,10 +66,12 @@ int poll_timeout_ms(Clock::time_point now, Clock::time_point until,
 /// The watch over one child: its streams, and how it ended once it has.
 class Watch {
   public:
-    Watch(SpawnedChild& child, TerminalHandoff& terminal, Clock::time_point deadline)
+    Watch(SpawnedChild& child, TerminalHandoff& terminal, Clock::time_point deadline,
+          std::size_t output_limit)
         : child_(child),
           terminal_(terminal),
           deadline_(deadline),
+          output_limit_(output_limit),
           streams_{Stream{&child.stdout_pipe, {}}, Stream{&child.stderr_pipe, {}}} {}
 
     std::expected<CollectedOutput, KorvelError> run(std::uint64_t timeout_secs);
@@ -80,10 +82,14 @@ class Watch {
     std::expected<void, KorvelError> check_exit();
     std::expected<void, KorvelError> check_stop();
     [[nodiscard]] bool streams_closed() const { return !*streams_[0].fd && !*streams_[1].fd; }
+    [[nodiscard]] bool over_limit() const {
+        return streams_[0].bytes.size() + streams_[1].bytes.size() > output_limit_;
+    }
 
     SpawnedChild& child_;
     TerminalHandoff& terminal_;
     Clock::time_point deadline_;
+    std::size_t output_limit_;
     std::array<Stream, 2> streams_;
     std::optional<ChildExit> exit_;
     Clock::time_point give_up_output_at_;
@@ -106,6 +112,11 @@ std::expected<CollectedOutput, KorvelError> Watch::run(std::uint64_t timeout_sec
         }
         if (auto handled = step(now); !handled) {
             return std::unexpected(std::move(handled.error()));
+        }
+        if (over_limit()) {
+            child_.process.kill_group_and_reap();
+            return std::unexpected(KorvelError::Runner{
+                "Script output exceeds the limit of " + std::to_string(output_limit_) + " bytes"});
         }
     }
 }
@@ -182,8 +193,9 @@ KorvelError interrupted_error(int signal) {
 std::expected<CollectedOutput, KorvelError> collect_output(SpawnedChild& child,
                                                            TerminalHandoff& terminal,
                                                            Clock::time_point deadline,
-                                                           std::uint64_t timeout_secs) {
-    return Watch(child, terminal, deadline).run(timeout_secs);
+                                                           std::uint64_t timeout_secs,
+                                                           std::size_t output_limit) {
+    return Watch(child, terminal, deadline, output_limit).run(timeout_secs);
 }
 
 }  // namespace korvel::runner

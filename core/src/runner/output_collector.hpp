@@ -15,6 +15,11 @@ namespace korvel::runner {
 /// may still arrive before the pipes are abandoned (those processes are left alone).
 inline constexpr std::chrono::milliseconds kBackgroundOutputGrace{150};
 
+/// Most bytes a script may write to standard output and error together. Output is kept in
+/// memory (and then in the result document), so a script that prints without end would
+/// otherwise exhaust memory long before its time limit.
+inline constexpr std::size_t kOutputLimit = std::size_t{1} << 30;
+
 /// Everything an ended child left; the child itself is not reaped yet.
 struct CollectedOutput {
     ChildExit exit;
@@ -28,12 +33,13 @@ struct CollectedOutput {
 /// Drains both pipes of `child` while waiting for it to exit, without delay between events.
 /// Returns once the child has ended and its output is in (or the grace period is over).
 /// Stops the child's whole group (and reaps it) when `deadline` passes, failing with `Timeout`
-/// carrying `timeout_secs`, or when a stop signal is pending, failing with `interrupted_error`.
+/// carrying `timeout_secs`, or when a stop signal is pending, failing with `interrupted_error`,
+/// or when its output passes `output_limit` bytes, failing with `Runner`.
 /// When `terminal` lends, a stop of the child is followed (`TerminalHandoff::follow_stopped_step`);
 /// the time limit keeps running meanwhile. Fails with `Execution` when the child cannot be
 /// watched or its output not read.
 [[nodiscard]] std::expected<CollectedOutput, KorvelError> collect_output(
     SpawnedChild& child, TerminalHandoff& terminal, std::chrono::steady_clock::time_point deadline,
-    std::uint64_t timeout_secs);
+    std::uint64_t timeout_secs, std::size_t output_limit = kOutputLimit);
 
 }  // namespace korvel::runner

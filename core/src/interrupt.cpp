@@ -53,6 +53,9 @@ void install_handlers() {
     // A SIGCHLD ignored by whoever started korvel would have the kernel reap each step's
     // child before the runner can collect its exit status.
     ::signal(SIGCHLD, SIG_DFL);
+    // Past a file size limit a write then fails with EFBIG, which is reported, instead of
+    // ending korvel midway with a script file left behind. Steps start with default handling.
+    ::signal(SIGXFSZ, SIG_IGN);
 }
 
 std::optional<int> pending_signal() {

@@ -93,6 +93,43 @@ TEST(Fault, ATemporaryDirectoryThatCannotTakeTheScriptFailsTheStep) {
     }
 }
 
+// Past the limit a write fails with EFBIG, and SIGXFSZ, which would end korvel with its script
+// file left behind, is ignored.
+TEST(Fault, AFileSizeLimitFailsTheWriteItStops) {
+    constexpr std::size_t kLimit = 4096;
+    const std::string padding = "# " + std::string(kLimit, '-') + "\n";
+    const TempDir work;
+    const TempDir tmp;
+    KorvelOptions options;
+    options.environment = {"TMPDIR=" + tmp.path()};
+    options.file_size_limit = kLimit;
+    options.output = StandardOutput::Pipe;
+    options.pipe_bytes_read = 1 << 20;
+    const std::string long_script = "steps:\n  first:\n    type: bash\n    script: |\n      " +
+                                    padding + "      echo one\n  second:\n    type: bash\n"
+                                    "    script: echo two\n";
+    const KorvelRun script_refused = run_korvel({work.write("long.yaml", long_script)}, options);
+    EXPECT_EQ(script_refused.signal, 0);
+    EXPECT_EQ(script_refused.status, 0);
+    EXPECT_EQ(script_refused.err, "");
+    EXPECT_EQ(without_durations(script_refused.out),
+              first_step_failed_in_runner(
+                  "Failed to write temp script file: File too large (os error 27)"));
+    EXPECT_EQ(tmp.entries(), std::vector<std::string>{});
+
+    // The document itself, on a file, is cut short by the same limit.
+    options.output = StandardOutput::File;
+    const KorvelRun document_refused = run_korvel(
+        {work.write("loud.yaml", "steps:\n  loud:\n    type: bash\n    script: head -c " +
+                                     std::to_string(2 * kLimit) + " /dev/zero | tr '\\0' x\n")},
+        options);
+    EXPECT_EQ(document_refused.signal, 0);
+    EXPECT_EQ(document_refused.status, 1);
+    EXPECT_EQ(document_refused.err,
+              error_report("Failed to write to standard output: File too large (os error 27)"));
+    EXPECT_EQ(tmp.entries(), std::vector<std::string>{});
+}
+
 struct InterpreterCase {
     std::string label;
     std::string command;

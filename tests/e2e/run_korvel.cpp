@@ -121,16 +121,23 @@ std::string read_up_to(int fd, std::size_t limit) {
     return bytes;
 }
 
+/// Starts a program with resource limits set (util-linux).
+constexpr const char* kPrlimit = "/usr/bin/prlimit";
+
 pid_t spawn_korvel(const std::vector<std::string>& args, const FileActions& actions,
                    const KorvelOptions& options) {
     std::vector<std::string> argv_text{KORVEL_BINARY};
+    if (options.file_size_limit) {
+        argv_text.insert(argv_text.begin(),
+                         {kPrlimit, "--fsize=" + std::to_string(*options.file_size_limit)});
+    }
     argv_text.insert(argv_text.end(), args.begin(), args.end());
     const std::vector<char*> argv = c_array(argv_text);
     std::vector<std::string> environment_text = environment_with(options.environment);
     const std::vector<char*> environment = c_array(environment_text);
     const SigpipeSetting sigpipe(options.sigpipe_ignored);
     pid_t pid = 0;
-    if (posix_spawn(&pid, KORVEL_BINARY, actions.get(), sigpipe.get(), argv.data(),
+    if (posix_spawn(&pid, argv_text.front().c_str(), actions.get(), sigpipe.get(), argv.data(),
                     environment.data()) != 0) {
         throw std::runtime_error("cannot start korvel");
     }

@@ -1,6 +1,7 @@
 #include "korvel/cli.hpp"
 
 #include <cerrno>
+#include <new>
 
 #include "korvel/chain_loader.hpp"
 #include "korvel/interrupt.hpp"
@@ -88,7 +89,16 @@ int main(std::span<const std::string_view> args, std::ostream& out, std::ostream
     if (!out) {
         return report_output_failure(err, EBADF);
     }
-    const int status = answer(args, out, err);
+    int status = 0;
+    try {
+        status = answer(args, out, err);
+    } catch (const std::bad_alloc&) {
+        // Unwinding has already stopped the running step's processes and removed its script.
+        print_version(out);
+        out.flush();
+        print_error_report(err, "Out of memory");
+        return 1;
+    }
     // After an error report the banner is not worth a second one.
     if (status == 0 && !out.flush()) {
         // Nothing but releasing memory has happened since the write failed, so errno is still

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "process_probe.hpp"
 #include "run_korvel.hpp"
 
 namespace korvel::testing {
@@ -102,11 +103,12 @@ TEST(Fault, AFileSizeLimitFailsTheWriteItStops) {
     const TempDir tmp;
     KorvelOptions options;
     options.environment = {"TMPDIR=" + tmp.path()};
-    options.file_size_limit = kLimit;
+    options.resource_limits = {"--fsize=" + std::to_string(kLimit)};
     options.output = StandardOutput::Pipe;
     options.pipe_bytes_read = 1 << 20;
     const std::string long_script = "steps:\n  first:\n    type: bash\n    script: |\n      " +
-                                    padding + "      echo one\n  second:\n    type: bash\n"
+                                    padding +
+                                    "      echo one\n  second:\n    type: bash\n"
                                     "    script: echo two\n";
     const KorvelRun script_refused = run_korvel({work.write("long.yaml", long_script)}, options);
     EXPECT_EQ(script_refused.signal, 0);
@@ -127,6 +129,37 @@ TEST(Fault, AFileSizeLimitFailsTheWriteItStops) {
     EXPECT_EQ(document_refused.status, 1);
     EXPECT_EQ(document_refused.err,
               error_report("Failed to write to standard output: File too large (os error 27)"));
+    EXPECT_EQ(tmp.entries(), std::vector<std::string>{});
+}
+
+// AddressSanitizer reserves far more address space than any such limit allows.
+#if defined(__SANITIZE_ADDRESS__)
+#define KORVEL_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KORVEL_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+TEST(Fault, RunningOutOfMemoryStopsTheStepAndIsReported) {
+#ifdef KORVEL_ADDRESS_SANITIZER
+    GTEST_SKIP() << "an address space limit cannot hold under AddressSanitizer";
+#endif
+    const TempDir work;
+    const TempDir tmp;
+    const std::string pid_file = work.path() + "/pid";
+    KorvelOptions options;
+    options.environment = {"TMPDIR=" + tmp.path()};
+    options.resource_limits = {"--as=400000000"};
+    const KorvelRun run = run_korvel(
+        {work.write("huge.yaml", "steps:\n  huge:\n    type: bash\n    script: echo $$ > " +
+                                     pid_file + "; head -c 600000000 /dev/zero | tr '\\0' x\n")},
+        options);
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, kBanner);
+    EXPECT_EQ(run.err, error_report("Out of memory"));
+    EXPECT_TRUE(ended_soon(read_pid(pid_file)));
     EXPECT_EQ(tmp.entries(), std::vector<std::string>{});
 }
 

@@ -127,9 +127,10 @@ constexpr const char* kPrlimit = "/usr/bin/prlimit";
 pid_t spawn_korvel(const std::vector<std::string>& args, const FileActions& actions,
                    const KorvelOptions& options) {
     std::vector<std::string> argv_text{KORVEL_BINARY};
-    if (options.file_size_limit) {
-        argv_text.insert(argv_text.begin(),
-                         {kPrlimit, "--fsize=" + std::to_string(*options.file_size_limit)});
+    if (!options.resource_limits.empty()) {
+        argv_text.insert(argv_text.begin(), options.resource_limits.begin(),
+                         options.resource_limits.end());
+        argv_text.insert(argv_text.begin(), kPrlimit);
     }
     argv_text.insert(argv_text.end(), args.begin(), args.end());
     const std::vector<char*> argv = c_array(argv_text);

@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,8 +46,8 @@ struct KorvelOptions {
     /// SIGPIPE is ignored from the start, as a parent that ignores it passes it on; otherwise it
     /// has its default action.
     bool sigpipe_ignored = false;
-    /// The most bytes korvel and its steps may write to any one file (RLIMIT_FSIZE), if set.
-    std::optional<std::size_t> file_size_limit;
+    /// Resource limits for korvel and its steps, as prlimit options ("--fsize=4096").
+    std::vector<std::string> resource_limits;
     /// Called with korvel's process id before the wait.
     std::function<void(pid_t)> while_running;
 };

@@ -6,12 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
-#include <thread>
 
 namespace korvel::testing {
 
@@ -33,40 +30,6 @@ ScopedEnv::~ScopedEnv() {
     } else {
         ::unsetenv(name_.c_str());
     }
-}
-
-pid_t read_pid(const std::string& path) {
-    std::ifstream file(path);
-    pid_t pid = 0;
-    file >> pid;
-    return pid;
-}
-
-namespace {
-
-bool has_ended(pid_t pid) {
-    std::ifstream stat_file("/proc/" + std::to_string(pid) + "/stat");
-    std::string stat;
-    if (!std::getline(stat_file, stat)) {
-        return true;
-    }
-    // The state letter follows the command name, which is in parentheses and may hold blanks.
-    const std::size_t name_end = stat.rfind(')');
-    const char state = name_end + 2 < stat.size() ? stat[name_end + 2] : '?';
-    return state == 'Z' || state == 'X';
-}
-
-}  // namespace
-
-bool ended_soon(pid_t pid) {
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!has_ended(pid)) {
-        if (std::chrono::steady_clock::now() > give_up) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
 }
 
 std::string in_child_process(const std::function<std::string()>& body) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "korvel/interpreter.hpp"
+#include "process_probe.hpp"
 #include "temp_dir.hpp"
 
 namespace korvel::testing {
@@ -27,13 +28,6 @@ class ScopedEnv {
     std::string name_;
     std::optional<std::string> saved_;
 };
-
-/// The process id that a script wrote into `path`.
-pid_t read_pid(const std::string& path);
-
-/// Whether `pid` has ended (gone, or a zombie nobody reaped) within a few seconds: a killed
-/// process may take a moment to die.
-bool ended_soon(pid_t pid);
 
 /// Runs `body` in a forked child process and returns the text it produced, or a description of
 /// how the child failed. Signal handlers and pending signals set by `body` stay in that child.

@@ -18,6 +18,7 @@ namespace korvel::cli {
 /// What should have reached `out` is flushed before returning; when that fails the report reads
 /// "Failed to write to standard output: " and the system error. An `out` that is bad from the
 /// start stands for a closed standard output: that is reported (as EBADF) before anything runs.
+/// Running out of memory ends the run with the report "Out of memory" and status 1.
 int main(std::span<const std::string_view> args, std::ostream& out, std::ostream& err);
 
 /// Loads the chain file at `path` and carries out the run sequence, printing the result

@@ -115,8 +115,8 @@ std::expected<CollectedOutput, KorvelError> Watch::run(std::uint64_t timeout_sec
         }
         if (over_limit()) {
             child_.process.kill_group_and_reap();
-            return std::unexpected(KorvelError::Runner{
-                "Script output exceeds the limit of " + std::to_string(output_limit_) + " bytes"});
+            return std::unexpected(KorvelError::Runner{"Script output exceeds the limit of " +
+                                                       std::to_string(output_limit_) + " bytes"});
         }
     }
 }

@@ -37,8 +37,7 @@ StepResult Step::run(const OrderedMap<std::string>& resolved_inputs, std::uint64
     result.exit_code = outcome->exit_code;
     if (const std::string_view trimmed = utf8::trim_white_space(kept); !trimmed.empty()) {
         // Output is often large and rarely changed by capturing, so move it when it can be.
-        result.stdout_text =
-            trimmed.size() == kept.size() ? std::move(kept) : std::string(trimmed);
+        result.stdout_text = trimmed.size() == kept.size() ? std::move(kept) : std::string(trimmed);
     }
     result.stderr_text = std::move(outcome->stderr);
     return result;

@@ -1,12 +1,25 @@
-// Arbitrary bytes as a chain file: read, built into a chain and validated, never run.
+// Arbitrary bytes as a chain file: read, built into a chain, validated and its values converted;
+// never run.
 #include <cstddef>
 #include <cstdint>
-#include <nlohmann/json.hpp>
+#include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "korvel/chain.hpp"
 #include "korvel/chain_reader.hpp"
 #include "korvel/utf8.hpp"
+
+namespace {
+
+/// Every text read from the file ends up in the JSON document, which accepts only UTF-8.
+void require_json_text(const std::string& text) {
+    if (!korvel::utf8::is_valid(text)) {
+        std::abort();
+    }
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -16,15 +29,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     auto document = korvel::read_chain_document(text);
     if (!document) {
-        (void)document.error().text();
+        require_json_text(document.error().text());
         return 0;
     }
     const korvel::Chain chain = korvel::Chain::from(std::move(*document));
     if (auto valid = chain.validate(); !valid) {
-        (void)valid.error().text();
-        // Error texts quote the file; the document's JSON form must still hold them.
-        const nlohmann::ordered_json described = valid.error();
-        (void)described.dump();
+        require_json_text(valid.error().text());
+        return 0;
+    }
+    // What a run would put in the document before any step starts: parameter texts and the
+    // texts of inline inputs, each converted by its declared type.
+    auto [parameters, errors] = chain.serialize_parameters();
+    for (const auto& [name, text] : parameters) {
+        require_json_text(text);
+    }
+    for (const korvel::KorvelError& error : errors) {
+        require_json_text(error.text());
+    }
+    const korvel::Chain::OutputTable no_outputs;
+    for (const auto& [step_key, step] : chain.steps) {
+        for (const auto& [input_name, input] : step.inputs) {
+            auto text = chain.resolve_input(input_name, input, step_key, no_outputs);
+            require_json_text(text ? *text : text.error().text());
+        }
     }
     return 0;
 }

@@ -48,6 +48,12 @@ void install_handlers() {
     // Restarting keeps plain file reads unaware of the signal; the runner's poll still returns.
     action.sa_flags = SA_RESTART;
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        // A signal ignored by whoever started korvel (nohup, a background job of a script)
+        // stays ignored, as a shell leaves it.
+        struct sigaction inherited {};
+        if (::sigaction(signal, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN) {
+            continue;
+        }
         ::sigaction(signal, &action, nullptr);
     }
     // A SIGCHLD ignored by whoever started korvel would have the kernel reap each step's

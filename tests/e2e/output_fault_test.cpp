@@ -63,7 +63,9 @@ TEST(OutputFault, AFailedWriteOfTheDocumentIsNeverReportedAsSuccess) {
         options.environment = {"TMPDIR=" + tmp.path()};
         options.output = c.output;
         options.pipe_bytes_read = c.pipe_bytes_read;
-        options.sigpipe_ignored = c.sigpipe_ignored;
+        if (c.sigpipe_ignored) {
+            options.ignored_signals = {SIGPIPE};
+        }
         const KorvelRun run =
             run_korvel({work.write("chain.yaml", large_document_chain(work.path()))}, options);
         EXPECT_EQ(run.out, c.out) << c.label;

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -72,36 +73,39 @@ class FileActions {
     posix_spawn_file_actions_t actions_;
 };
 
-/// SIGPIPE as the options want it in korvel. An ignored signal stays ignored across exec, so
-/// the test ignores it itself while korvel starts.
-class SigpipeSetting {
+/// The signals korvel handles or leaves to their default action start as the options want
+/// them, whatever the test process inherited: default, or ignored. An ignored signal stays
+/// ignored across exec, so the test ignores it itself while korvel starts.
+class SignalSetting {
   public:
-    explicit SigpipeSetting(bool ignored) : ignored_(ignored) {
+    explicit SignalSetting(const std::vector<int>& ignored) {
         posix_spawnattr_init(&attributes_);
-        if (ignored_) {
-            previous_ = ::signal(SIGPIPE, SIG_IGN);
-            return;
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        for (const int signal : {SIGPIPE, SIGINT, SIGTERM, SIGHUP}) {
+            if (std::find(ignored.begin(), ignored.end(), signal) == ignored.end()) {
+                sigaddset(&defaults, signal);
+            }
         }
-        sigset_t pipe_only;
-        sigemptyset(&pipe_only);
-        sigaddset(&pipe_only, SIGPIPE);
-        posix_spawnattr_setsigdefault(&attributes_, &pipe_only);
+        posix_spawnattr_setsigdefault(&attributes_, &defaults);
         posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGDEF);
+        for (const int signal : ignored) {
+            previous_.emplace_back(signal, ::signal(signal, SIG_IGN));
+        }
     }
-    ~SigpipeSetting() {
-        if (ignored_) {
-            ::signal(SIGPIPE, previous_);
+    ~SignalSetting() {
+        for (const auto& [signal, handler] : previous_) {
+            ::signal(signal, handler);
         }
         posix_spawnattr_destroy(&attributes_);
     }
-    SigpipeSetting(const SigpipeSetting&) = delete;
-    SigpipeSetting& operator=(const SigpipeSetting&) = delete;
+    SignalSetting(const SignalSetting&) = delete;
+    SignalSetting& operator=(const SignalSetting&) = delete;
 
     [[nodiscard]] const posix_spawnattr_t* get() const { return &attributes_; }
 
   private:
-    bool ignored_;
-    sighandler_t previous_ = SIG_DFL;
+    std::vector<std::pair<int, sighandler_t>> previous_;
     posix_spawnattr_t attributes_;
 };
 
@@ -136,9 +140,9 @@ pid_t spawn_korvel(const std::vector<std::string>& args, const FileActions& acti
     const std::vector<char*> argv = c_array(argv_text);
     std::vector<std::string> environment_text = environment_with(options.environment);
     const std::vector<char*> environment = c_array(environment_text);
-    const SigpipeSetting sigpipe(options.sigpipe_ignored);
+    const SignalSetting signals(options.ignored_signals);
     pid_t pid = 0;
-    if (posix_spawn(&pid, argv_text.front().c_str(), actions.get(), sigpipe.get(), argv.data(),
+    if (posix_spawn(&pid, argv_text.front().c_str(), actions.get(), signals.get(), argv.data(),
                     environment.data()) != 0) {
         throw std::runtime_error("cannot start korvel");
     }

@@ -43,9 +43,9 @@ struct KorvelOptions {
     bool input_closed = false;
     /// Standard error goes to a file, read into `KorvelRun::err`, unless this closes it.
     bool error_closed = false;
-    /// SIGPIPE is ignored from the start, as a parent that ignores it passes it on; otherwise it
-    /// has its default action.
-    bool sigpipe_ignored = false;
+    /// Signals ignored from the start, as a parent that ignores them passes them on (nohup,
+    /// say); SIGPIPE, SIGINT, SIGTERM and SIGHUP otherwise start with their default action.
+    std::vector<int> ignored_signals;
     /// Resource limits for korvel and its steps, as prlimit options ("--fsize=4096").
     std::vector<std::string> resource_limits;
     /// Called with korvel's process id before the wait.

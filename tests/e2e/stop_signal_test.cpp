@@ -37,6 +37,29 @@ TEST(StopSignal, EndsTheRunWithoutAReportAndWith128PlusTheSignal) {
     }
 }
 
+// nohup, or a script's background job, starts korvel with the signal ignored: it then stays
+// ignored, and the run goes on as the caller asked.
+TEST(StopSignal, ASignalIgnoredAtStartStaysIgnored) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        const TempDir dir;
+        const std::string fifo = dir.path() + "/chain.yaml";
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        KorvelOptions options;
+        options.ignored_signals = {signal};
+        options.while_running = [&](pid_t korvel) {
+            const int writer = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+            ::kill(korvel, signal);
+            const std::string chain = "steps:\n  a:\n    type: bash\n    script: echo still here\n";
+            [[maybe_unused]] const ssize_t written = ::write(writer, chain.data(), chain.size());
+            ::close(writer);
+        };
+        const KorvelRun run = run_korvel({fifo}, options);
+        EXPECT_EQ(run.status, 0) << signal;
+        EXPECT_EQ(run.err, "") << signal;
+        EXPECT_NE(run.out.find("\"stdout\": \"still here\""), std::string::npos) << signal;
+    }
+}
+
 // Only a terminal lent to the step hides the user's Ctrl-C from korvel; with standard input
 // from /dev/null a step ended by SIGINT got it from elsewhere, and is reported like any signal.
 TEST(StopSignal, AStepEndedBySigintWithoutATerminalIsReportedAndTheRunGoesOn) {

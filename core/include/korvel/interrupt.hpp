@@ -6,8 +6,9 @@
 namespace korvel::interrupt {
 
 /// Catches SIGINT, SIGTERM and SIGHUP for the rest of the process: each is only recorded (the
-/// first one wins) and announced by a byte on a pipe that `wake_fd` reads. Also restores the
-/// default SIGCHLD disposition and ignores SIGXFSZ. Call once, at start.
+/// first one wins) and announced by a byte on a pipe that `wake_fd` reads; one that was ignored
+/// when korvel started stays ignored. Also restores the default SIGCHLD disposition and ignores
+/// SIGXFSZ. Call once, at start.
 void install_handlers();
 
 /// The signal that asked korvel to stop, if one has arrived (or was recorded) since start.

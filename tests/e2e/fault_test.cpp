@@ -132,7 +132,6 @@ TEST(Fault, AFileSizeLimitFailsTheWriteItStops) {
     EXPECT_EQ(tmp.entries(), std::vector<std::string>{});
 }
 
-// AddressSanitizer reserves far more address space than any such limit allows.
 #if defined(__SANITIZE_ADDRESS__)
 #define KORVEL_ADDRESS_SANITIZER 1
 #elif defined(__has_feature)
@@ -141,10 +140,10 @@ TEST(Fault, AFileSizeLimitFailsTheWriteItStops) {
 #endif
 #endif
 
+// AddressSanitizer reserves far more address space than the limit allows, so the sanitized
+// build leaves this test out.
+#ifndef KORVEL_ADDRESS_SANITIZER
 TEST(Fault, RunningOutOfMemoryStopsTheStepAndIsReported) {
-#ifdef KORVEL_ADDRESS_SANITIZER
-    GTEST_SKIP() << "an address space limit cannot hold under AddressSanitizer";
-#endif
     const TempDir work;
     const TempDir tmp;
     const std::string pid_file = work.path() + "/pid";
@@ -162,6 +161,7 @@ TEST(Fault, RunningOutOfMemoryStopsTheStepAndIsReported) {
     EXPECT_TRUE(ended_soon(read_pid(pid_file)));
     EXPECT_EQ(tmp.entries(), std::vector<std::string>{});
 }
+#endif
 
 struct InterpreterCase {
     std::string label;

@@ -29,4 +29,8 @@ if(KORVEL_SANITIZE)
   set(korvel_sanitizer_flags -fsanitize=address,undefined -fno-sanitize-recover=all)
   add_compile_options(${korvel_sanitizer_flags} -fno-omit-frame-pointer)
   add_link_options(${korvel_sanitizer_flags})
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # GCC's instrumentation makes this warning misfire inside libstdc++ (<regex>, <functional>).
+    add_compile_options(-Wno-maybe-uninitialized)
+  endif()
 endif()

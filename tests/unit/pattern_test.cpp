@@ -294,6 +294,26 @@ TEST(Pattern, RunawayBacktrackingFailsInsteadOfHanging) {
               "pattern '(a+)+$' exceeded the matching limit");
 }
 
+// The first positions of every run of x cost the engine just under its matching limit, which
+// applies to each start position afresh: without a bound on the whole search, the time would
+// grow with the subject (seconds here, hours on a large output).
+TEST(Pattern, BacktrackingAtEveryPositionEndsWithinTheSearchBudget) {
+    std::string subject;
+    for (int run = 0; run < 400; ++run) {
+        subject += std::string(22, 'x') + " ";
+    }
+    // The y at the end keeps the engine from ruling the subject out before trying it.
+    subject += "y";
+    const auto nested = Pattern::compile("(x+x+)+y");
+    ASSERT_TRUE(nested.has_value());
+    const auto found = nested->find(subject);
+    ASSERT_FALSE(found.has_value());
+    EXPECT_EQ(found.error(), "pattern '(x+x+)+y' exceeded the matching limit");
+    const auto all = nested->find_all(subject);
+    ASSERT_FALSE(all.has_value());
+    EXPECT_EQ(all.error(), "pattern '(x+x+)+y' exceeded the matching limit");
+}
+
 TEST(Pattern, DeepBacktrackingOnLongSubjectStillMatches) {
     const std::string subject(2'000'000, 'x');
     const auto found = Pattern::compile(R"((.|\n)*)")->find(subject);

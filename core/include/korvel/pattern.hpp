@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <expected>
@@ -51,7 +52,8 @@ class Pattern {
 
     /// The leftmost match that starts at or after byte `start` of `subject`, or no value. `subject`
     /// must be valid UTF-8 and `start` must lie on a character boundary. Fails, with a text naming
-    /// the pattern, when the search exceeds the matching limits.
+    /// the pattern, when the search exceeds the matching limits or takes longer than a second
+    /// plus 100 ns per byte of `subject`.
     [[nodiscard]] std::expected<std::optional<Match>, std::string> find(
         std::string_view subject, std::size_t start = 0) const;
 
@@ -67,6 +69,11 @@ class Pattern {
     [[nodiscard]] const std::string& source() const;
 
   private:
+    /// As `find`, giving up with the limit failure once `deadline` has passed.
+    [[nodiscard]] std::expected<std::optional<Match>, std::string> find_before(
+        std::string_view subject, std::size_t start,
+        std::chrono::steady_clock::time_point deadline) const;
+
     struct Compiled;
     explicit Pattern(std::unique_ptr<Compiled> compiled);
 

@@ -3,9 +3,11 @@
 
 #include <pcre2.h>
 
+#include <algorithm>
 #include <array>
 
 #include "pattern/pattern_fault.hpp"
+#include "pattern/search_deadline.hpp"
 #include "pattern/translation.hpp"
 
 namespace korvel {
@@ -71,7 +73,7 @@ std::expected<CodePtr, std::string> compile_translation(
     pcre2_set_newline(compile_context.get(), PCRE2_NEWLINE_LF);
     int error_code = 0;
     PCRE2_SIZE error_offset = 0;
-    const std::string& text = translated.text();
+    const std::string text = std::string(kStartCalloutText) + translated.text();
     CodePtr code(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(),
                                compile_options, &error_code, &error_offset, compile_context.get()));
     // PCRE2's own bound on compiled code (its internal link size) may be met before ours.
@@ -80,7 +82,9 @@ std::expected<CodePtr, std::string> compile_translation(
     }
     if (!code) {
         return std::unexpected(pattern_engine::describe_fault(
-            pattern, {translated.user_offset(error_offset), pcre2_message(error_code)}));
+            pattern, {translated.user_offset(error_offset -
+                                             std::min(error_offset, kStartCalloutText.size())),
+                      pcre2_message(error_code)}));
     }
     std::size_t compiled_size = 0;
     pcre2_pattern_info(code.get(), PCRE2_INFO_SIZE, &compiled_size);
@@ -131,14 +135,31 @@ Match read_match(pcre2_match_data* data, const std::vector<std::uint32_t>& user_
     return found;
 }
 
-/// The callout of an iteration check: fails an iteration that matched nothing unless it is the
-/// first of its loop. `loop_starts` is the `CaptureLayout::loop_starts` of the pattern.
-int check_iteration(pcre2_callout_block* block, void* loop_starts) {
-    const auto& starts = *static_cast<const std::vector<std::uint32_t>*>(loop_starts);
+/// The iteration check of a loop: fails an iteration that matched nothing unless it is the
+/// first of its loop. `starts` is the `CaptureLayout::loop_starts` of the pattern.
+int check_iteration(const pcre2_callout_block* block, const std::vector<std::uint32_t>& starts) {
     const std::uint32_t loop_group = starts[block->callout_number - 1];
     const PCRE2_SIZE loop_start = block->offset_vector[2 * loop_group];
     const PCRE2_SIZE iteration_start = block->offset_vector[2 * (loop_group + 1)];
     return block->current_position == iteration_start && iteration_start != loop_start ? 1 : 0;
+}
+
+/// What the callouts of one pattern need: its loops, and the end of the search under way.
+struct CalloutState {
+    const std::vector<std::uint32_t>* loop_starts = nullptr;
+    SearchDeadline deadline;
+};
+
+int on_callout(pcre2_callout_block* block, void* data) {
+    auto& state = *static_cast<CalloutState*>(data);
+    // A negative answer abandons the search, which then reports this code.
+    if (block->callout_number == kStartCallout) {
+        return state.deadline.passed() ? PCRE2_ERROR_MATCHLIMIT : 0;
+    }
+    if (state.deadline.passed_now_and_then()) {
+        return PCRE2_ERROR_MATCHLIMIT;
+    }
+    return check_iteration(block, *state.loop_starts);
 }
 
 }  // namespace
@@ -148,6 +169,7 @@ struct Pattern::Compiled {
     CodePtr code;
     MatchContextPtr match_context;
     pattern_engine::CaptureLayout captures;
+    CalloutState callouts;
     // JIT compiling costs more than checking a pattern, so it waits for the first search.
     bool jit_tried = false;
 };
@@ -172,18 +194,24 @@ std::expected<Pattern, std::string> Pattern::compile(std::string_view pattern) {
     }
     pcre2_set_match_limit(match_context.get(), match_limit);
     pcre2_set_heap_limit(match_context.get(), heap_limit_kib);
-    auto compiled = std::make_unique<Compiled>(Compiled{std::string(pattern), std::move(*code),
+    auto compiled = std::make_unique<Compiled>(Compiled{std::string(pattern),
+                                                        std::move(*code),
                                                         std::move(match_context),
-                                                        translated->capture_layout()});
-    if (!compiled->captures.loop_starts.empty()) {
-        pcre2_set_callout(compiled->match_context.get(), check_iteration,
-                          &compiled->captures.loop_starts);
-    }
+                                                        translated->capture_layout(),
+                                                        {}});
+    compiled->callouts.loop_starts = &compiled->captures.loop_starts;
+    pcre2_set_callout(compiled->match_context.get(), on_callout, &compiled->callouts);
     return Pattern(std::move(compiled));
 }
 
 std::expected<std::optional<Match>, std::string> Pattern::find(std::string_view subject,
                                                                std::size_t start) const {
+    return find_before(subject, start, search_deadline(subject.size()));
+}
+
+std::expected<std::optional<Match>, std::string> Pattern::find_before(
+    std::string_view subject, std::size_t start,
+    std::chrono::steady_clock::time_point deadline) const {
     if (start > subject.size()) {
         return std::nullopt;
     }
@@ -196,6 +224,7 @@ std::expected<std::optional<Match>, std::string> Pattern::find(std::string_view 
     if (!data) {
         return std::unexpected(std::string(out_of_memory));
     }
+    compiled_->callouts.deadline = SearchDeadline(deadline);
     const int result =
         search(compiled_->code.get(), compiled_->match_context.get(), subject, start, data.get());
     if (result == PCRE2_ERROR_NOMATCH) {
@@ -214,8 +243,10 @@ std::expected<std::optional<Match>, std::string> Pattern::find(std::string_view 
 std::expected<std::vector<Match>, std::string> Pattern::find_all(std::string_view subject) const {
     std::vector<Match> matches;
     std::size_t start = 0;
+    // One budget for the whole walk, however many matches it finds.
+    const auto deadline = search_deadline(subject.size());
     while (start <= subject.size()) {
-        auto found = find(subject, start);
+        auto found = find_before(subject, start, deadline);
         if (!found) {
             return std::unexpected(found.error());
         }

@@ -15,9 +15,7 @@ namespace {
 /// Runs `chain_text` as chain.yaml in a fresh directory, with TMPDIR at `tmpdir`.
 KorvelRun run_chain_with_tmpdir(const std::string& chain_text, const std::string& tmpdir) {
     const TempDir dir;
-    KorvelOptions options;
-    options.environment = {"TMPDIR=" + tmpdir};
-    return run_korvel({dir.write("chain.yaml", chain_text)}, options);
+    return run_korvel({dir.write("chain.yaml", chain_text)}, with_tmpdir(tmpdir));
 }
 
 /// The document of a chain whose first step, `first`, failed in the runner with `message`.
@@ -101,8 +99,7 @@ TEST(Fault, AFileSizeLimitFailsTheWriteItStops) {
     const std::string padding = "# " + std::string(kLimit, '-') + "\n";
     const TempDir work;
     const TempDir tmp;
-    KorvelOptions options;
-    options.environment = {"TMPDIR=" + tmp.path()};
+    KorvelOptions options = with_tmpdir(tmp.path());
     options.resource_limits = {"--fsize=" + std::to_string(kLimit)};
     options.output = StandardOutput::Pipe;
     options.pipe_bytes_read = 1 << 20;
@@ -147,8 +144,7 @@ TEST(Fault, RunningOutOfMemoryStopsTheStepAndIsReported) {
     const TempDir work;
     const TempDir tmp;
     const std::string pid_file = work.path() + "/pid";
-    KorvelOptions options;
-    options.environment = {"TMPDIR=" + tmp.path()};
+    KorvelOptions options = with_tmpdir(tmp.path());
     options.resource_limits = {"--as=400000000"};
     const KorvelRun run = run_korvel(
         {work.write("huge.yaml", "steps:\n  huge:\n    type: bash\n    script: echo $$ > " +
@@ -238,8 +234,7 @@ TEST(Fault, AStepMayDeleteTheChainFileItWasReadFrom) {
     type: bash
     script: echo still running
 )");
-    KorvelOptions options;
-    options.environment = {"TMPDIR=" + tmp.path()};
+    KorvelOptions options = with_tmpdir(tmp.path());
     const KorvelRun run = run_korvel({chain}, options);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");

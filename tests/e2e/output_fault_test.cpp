@@ -59,8 +59,7 @@ TEST(OutputFault, AFailedWriteOfTheDocumentIsNeverReportedAsSuccess) {
     for (const auto& c : cases) {
         const TempDir work;
         const TempDir tmp;
-        KorvelOptions options;
-        options.environment = {"TMPDIR=" + tmp.path()};
+        KorvelOptions options = with_tmpdir(tmp.path());
         options.output = c.output;
         options.pipe_bytes_read = c.pipe_bytes_read;
         if (c.sigpipe_ignored) {

@@ -151,6 +151,12 @@ pid_t spawn_korvel(const std::vector<std::string>& args, const FileActions& acti
 
 }  // namespace
 
+KorvelOptions with_tmpdir(const std::string& tmpdir) {
+    KorvelOptions options;
+    options.environment = {"TMPDIR=" + tmpdir};
+    return options;
+}
+
 KorvelRun run_korvel(const std::vector<std::string>& args, const KorvelOptions& options) {
     const TempDir dir;
     const std::string out_path = dir.path() + "/stdout";

@@ -52,6 +52,9 @@ struct KorvelOptions {
     std::function<void(pid_t)> while_running;
 };
 
+/// Options with TMPDIR set to `tmpdir`, where korvel writes the steps' script files.
+KorvelOptions with_tmpdir(const std::string& tmpdir);
+
 /// Runs the built `korvel` with `args` as `options` say, and waits for it.
 KorvelRun run_korvel(const std::vector<std::string>& args, const KorvelOptions& options);
 

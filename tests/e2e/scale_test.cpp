@@ -8,12 +8,6 @@
 namespace korvel::testing {
 namespace {
 
-KorvelOptions with_tmpdir(const TempDir& tmp) {
-    KorvelOptions options;
-    options.environment = {"TMPDIR=" + tmp.path()};
-    return options;
-}
-
 TEST(Scale, AStepPrinting200MegabytesIsCapturedWhole) {
     constexpr std::size_t kBytes = 200'000'000;
     const TempDir work;
@@ -33,7 +27,7 @@ TEST(Scale, AStepPrinting200MegabytesIsCapturedWhole) {
       tail: {ref: steps.flood.outputs.tail}
     script: echo "after {{ inputs.tail }}"
 )")},
-                                     with_tmpdir(tmp));
+                                     with_tmpdir(tmp.path()));
     ASSERT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
     const std::string opening = R"("stdout": ")";
@@ -102,7 +96,7 @@ TEST(Scale, TwentyThousandStepsAreAllReadAndChecked) {
     const TempDir tmp;
     const KorvelRun run =
         run_korvel({work.write("chain.yaml", long_chain(20'000, "steps.s1.outputs.missing"))},
-                   with_tmpdir(tmp));
+                   with_tmpdir(tmp.path()));
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, kBanner);
     EXPECT_EQ(run.err, error_report("Unresolved reference 'steps.s1.outputs.missing' in step "
@@ -118,7 +112,7 @@ TEST(Scale, TwoThousandStepsRunInOrderAndPassAnOutputAlong) {
     const KorvelRun run = run_korvel(
         {work.write("chain.yaml", long_chain(kSteps, "steps.s1.outputs.v") +
                                       "results:\n  seen: {ref: steps.s2000.outputs.seen}\n")},
-        with_tmpdir(tmp));
+        with_tmpdir(tmp.path()));
     std::string expected = R"({
   "duration_ms": 0,
   "steps": {

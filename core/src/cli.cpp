@@ -31,6 +31,14 @@ void print_error_report(std::ostream& err, std::string_view message) {
     err << '\n' << kRed << "Error" << kReset << ": " << message << '\n';
 }
 
+/// Reports a run that ended without a document: the banner on `out`, then `message` on `err`.
+int report_failure(std::ostream& out, std::ostream& err, std::string_view message) {
+    print_version(out);
+    out.flush();
+    print_error_report(err, message);
+    return 1;
+}
+
 /// Reports that standard output could not be written; `error_number` 0 stands for an unknown
 /// cause.
 int report_output_failure(std::ostream& err, int error_number) {
@@ -61,10 +69,7 @@ int answer(std::span<const std::string_view> args, std::ostream& out, std::ostre
         return kSignalStatusBase + *signal;
     }
     if (!outcome) {
-        print_version(out);
-        out.flush();
-        print_error_report(err, outcome.error().text());
-        return 1;
+        return report_failure(out, err, outcome.error().text());
     }
     return 0;
 }
@@ -94,10 +99,7 @@ int main(std::span<const std::string_view> args, std::ostream& out, std::ostream
         status = answer(args, out, err);
     } catch (const std::bad_alloc&) {
         // Unwinding has already stopped the running step's processes and removed its script.
-        print_version(out);
-        out.flush();
-        print_error_report(err, "Out of memory");
-        return 1;
+        return report_failure(out, err, "Out of memory");
     }
     // After an error report the banner is not worth a second one.
     if (status == 0 && !out.flush()) {

@@ -6,6 +6,7 @@
 #include "korvel/chain_loader.hpp"
 #include "korvel/interrupt.hpp"
 #include "korvel/run_sequence.hpp"
+#include "runner/descendants.hpp"
 
 namespace korvel::cli {
 namespace {
@@ -63,9 +64,12 @@ int answer(std::span<const std::string_view> args, std::ostream& out, std::ostre
         return 0;
     }
     interrupt::install_handlers();
+    runner::adopt_orphans();
     auto outcome = run(std::string(first), out);
-    // A stop signal ends the run quietly, with the status a shell reports for that signal.
+    // A stop signal ends the run quietly, with the status a shell reports for that signal, and
+    // ends every process the run started, wherever it has gone.
     if (const auto signal = interrupt::pending_signal()) {
+        runner::kill_descendants();
         return kSignalStatusBase + *signal;
     }
     if (!outcome) {

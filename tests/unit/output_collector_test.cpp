@@ -20,7 +20,7 @@ std::expected<CollectedOutput, KorvelError> collect(const std::string& script) {
     auto child = spawn_child({"bash", "-c", script}, {}, false);
     EXPECT_TRUE(child.has_value());
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    return collect_output(*child, terminal, deadline, 20, kLimit);
+    return collect_output(*child, terminal, deadline, kLimit);
 }
 
 TEST(OutputCollector, OutputUpToTheLimitIsKeptWhole) {

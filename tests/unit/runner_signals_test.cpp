@@ -37,7 +37,7 @@ std::string run_and_report(const std::string& script, const TempDir& tmp, const 
     const ScopedEnv tmpdir("TMPDIR", tmp.path());
     auto outcome = runner::run(script, kBash, 20);
     std::ostringstream report;
-    report << (outcome ? "exit " + std::to_string(outcome->exit_code) : outcome.error().text());
+    report << (outcome ? "exit " + std::to_string(outcome->exit_code) : outcome.error().error.text());
     report << "|pending " << pending_text();
     for (const char* name : {"shell", "background"}) {
         const bool ended = testing::ended_soon(testing::read_pid(work.path() + "/" + name));
@@ -98,7 +98,7 @@ TEST(RunnerInterruption, SignalBeforeTheStartRunsNothing) {
         ::raise(SIGTERM);
         const ScopedEnv tmpdir("TMPDIR", tmp.path());
         auto outcome = runner::run("touch " + marker, kBash, 20);
-        return (outcome ? std::string("ran") : outcome.error().text()) + "|" +
+        return (outcome ? std::string("ran") : outcome.error().error.text()) + "|" +
                std::to_string(tmp.entries().size()) + " files";
     });
     EXPECT_EQ(report, "Runner error: Interrupted by signal SIGTERM|0 files");
@@ -135,7 +135,7 @@ TEST(RunnerTerminal, StepReadsTheTerminalAndKorvelTakesItBack) {
         const ScopedEnv tmpdir("TMPDIR", tmp.path());
         // From a background group the read would stop the script until the time limit.
         auto outcome = runner::run("read -r line; echo \"got $line\"", kBash, 10);
-        return (outcome ? outcome->stdout.value_or("") : outcome.error().text()) + "|" +
+        return (outcome ? outcome->stdout.value_or("") : outcome.error().error.text()) + "|" +
                foreground_text();
     });
     EXPECT_EQ(report, "got hello|korvel in foreground");
@@ -173,7 +173,7 @@ void run_as_foreground_job(const std::string& script, std::uint64_t timeout_secs
     auto outcome = runner::run(script, kBash, timeout_secs);
     const std::string report =
         (outcome ? "exit " + std::to_string(outcome->exit_code) + "|" + outcome->stdout.value_or("")
-                 : outcome.error().text()) +
+                 : outcome.error().error.text()) +
         "|" + foreground_text();
     const bool written =
         ::write(report_fd, report.data(), report.size()) == static_cast<ssize_t>(report.size());

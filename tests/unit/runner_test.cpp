@@ -31,7 +31,7 @@ class RunnerTest : public ::testing::Test {
 
     RunOutcome run_ok(const std::string& script, const Interpreter& interpreter = kBash) {
         auto outcome = runner::run(script, interpreter, 20);
-        EXPECT_TRUE(outcome.has_value()) << outcome.error().text();
+        EXPECT_TRUE(outcome.has_value()) << outcome.error().error.text();
         EXPECT_EQ(tmp_.entries(), std::vector<std::string>{});
         return outcome.value_or(RunOutcome{});
     }
@@ -60,7 +60,7 @@ TEST_F(RunnerTest, RejectsUnusableRequestsAndLeavesNoFile) {
     for (const auto& c : cases) {
         auto outcome = runner::run(c.script, c.interpreter, 5);
         ASSERT_FALSE(outcome.has_value()) << c.text;
-        EXPECT_EQ(outcome.error().text(), c.text);
+        EXPECT_EQ(outcome.error().error.text(), c.text);
         EXPECT_EQ(tmp_.entries(), std::vector<std::string>{}) << c.text;
     }
 }
@@ -69,7 +69,7 @@ TEST_F(RunnerTest, ReportsATemporaryDirectoryItCannotWriteTo) {
     const ScopedEnv tmpdir("TMPDIR", work_.path() + "/missing");
     auto outcome = runner::run("echo hi", kBash, 5);
     ASSERT_FALSE(outcome.has_value());
-    EXPECT_EQ(outcome.error().text(),
+    EXPECT_EQ(outcome.error().error.text(),
               "Runner error: Failed to write temp script file: No such file or directory (os "
               "error 2)");
 }
@@ -96,7 +96,7 @@ TEST_F(RunnerTest, ReportsExitCodeAndBothStreams) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);
         auto outcome = runner::run(c.script, kBash, c.timeout_secs);
-        ASSERT_TRUE(outcome.has_value()) << outcome.error().text();
+        ASSERT_TRUE(outcome.has_value()) << outcome.error().error.text();
         EXPECT_EQ(outcome->exit_code, c.exit_code);
         EXPECT_EQ(outcome->stdout, c.stdout_text);
         EXPECT_EQ(outcome->stderr, c.stderr_text);
@@ -153,7 +153,7 @@ TEST_F(RunnerTest, PlacesTheScriptFileWhereTmpdirSays) {
         SCOPED_TRACE(c.tmpdir.value_or("(unset)"));
         const ScopedEnv tmpdir("TMPDIR", c.tmpdir);
         auto outcome = runner::run("echo \"$0\"", kBash, 5);
-        ASSERT_TRUE(outcome.has_value()) << outcome.error().text();
+        ASSERT_TRUE(outcome.has_value()) << outcome.error().error.text();
         ASSERT_TRUE(outcome->stdout.has_value());
         const std::string& path = *outcome->stdout;
         EXPECT_TRUE(std::regex_match(
@@ -213,7 +213,7 @@ TEST_F(RunnerTest, TimeLimitKillsEverythingTheScriptStarted) {
     auto outcome = runner::run(script, kBash, 1);
     const auto elapsed = std::chrono::steady_clock::now() - start;
     ASSERT_FALSE(outcome.has_value());
-    EXPECT_EQ(outcome.error().text(), "Step execution timed out timeout after 1s");
+    EXPECT_EQ(outcome.error().error.text(), "Step execution timed out timeout after 1s");
     EXPECT_LT(elapsed, std::chrono::seconds(5));
     EXPECT_TRUE(testing::ended_soon(testing::read_pid(work_.path() + "/shell")));
     EXPECT_TRUE(testing::ended_soon(testing::read_pid(work_.path() + "/background")));

@@ -247,7 +247,7 @@ TEST_F(StepRunTest, ScriptEmptiedBySubstitutionIsARunnerError) {
 })json");
 }
 
-TEST_F(StepRunTest, TimeoutFromTheChainBudgetDropsEverythingTheScriptPrinted) {
+TEST_F(StepRunTest, TimeoutFromTheChainBudgetKeepsWhatTheScriptPrinted) {
     Step step = step_with("echo v=1; echo oops >&2; sleep 10", outputs({{"v", R"(v=(\d))"}}));
     step.timeout = 60;
     const StepResult result = step.run({}, 1, kBash);
@@ -258,6 +258,8 @@ TEST_F(StepRunTest, TimeoutFromTheChainBudgetDropsEverythingTheScriptPrinted) {
       "name": null,
       "duration_ms": 0,
       "exit_code": 1,
+      "stdout": "v=1",
+      "stderr": "oops",
       "error": {
         "type": "Timeout",
         "data": {

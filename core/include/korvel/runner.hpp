@@ -21,6 +21,14 @@ struct RunOutcome {
     std::optional<std::string> stderr;
 };
 
+/// Why a script did not finish, and what it had written on standard output and error until
+/// then (decoded and trimmed as in `RunOutcome`), kept when its time limit stopped it.
+struct RunFailure {
+    KorvelError error;
+    std::optional<std::string> stdout;
+    std::optional<std::string> stderr;
+};
+
 /// How a child process ended: by exiting with `exit_status` (0 to 255), or by `signal` when
 /// that is not 0.
 struct ChildExit {
@@ -55,12 +63,14 @@ inline constexpr std::uint64_t kDefaultTimeoutSecs = 86400;
 /// Runs `script` (a line feed appended) from a temporary file under `interpreter`, in its own
 /// process group, and waits for it. `timeout_secs` 0 means `kDefaultTimeoutSecs`. Fails with
 /// `Runner` when the script cannot be prepared or started or a stop signal arrived (see
-/// `interrupt`), `Execution` when the child cannot be watched, `Timeout` when the limit passed;
-/// on every failure after the start the step's whole process group has been killed. The
-/// temporary file is gone when the call returns.
-[[nodiscard]] std::expected<RunOutcome, KorvelError> run(const std::string& script,
-                                                         const Interpreter& interpreter,
-                                                         std::uint64_t timeout_secs);
+/// `interrupt`), `Execution` when the child cannot be watched, `Timeout` when the limit passed
+/// (keeping what the script had written). On every failure after the start the script and
+/// every process it started have been killed (on a stop signal, every process korvel started);
+/// after a normal end, processes the script left running in the background are left alone.
+/// The temporary file is gone when the call returns.
+[[nodiscard]] std::expected<RunOutcome, RunFailure> run(const std::string& script,
+                                                        const Interpreter& interpreter,
+                                                        std::uint64_t timeout_secs);
 
 }  // namespace runner
 }  // namespace korvel

@@ -39,7 +39,8 @@ class ChildProcess {
     [[nodiscard]] std::expected<bool, std::error_code> take_stop() const;
     /// Collects the ended child (see `peek_exit`), leaving the rest of its group alone.
     void reap();
-    /// Sends SIGKILL to the child's process group and waits for the child.
+    /// Sends SIGKILL to the child and to its process group (the child may have left it), and
+    /// waits for the child, a few seconds at most.
     void kill_group_and_reap();
 
   private:
@@ -58,10 +59,10 @@ struct SpawnedChild {
 
 /// Starts `argv[0]` (looked up in `PATH` when it has no "/") with `argv`, korvel's environment
 /// plus `extra_environment` entries ("NAME=value", replacing a variable of that name), in a new
-/// process group with default signal dispositions and an empty signal mask. Standard input is
-/// korvel's; with `take_terminal` the new group becomes the foreground of that terminal before
-/// exec. Standard output and standard error go to new pipes. Fails with the error of the pipe,
-/// spawn or exec call.
+/// process group with default signal dispositions and an empty signal mask, set to be killed
+/// when korvel dies. Standard input is korvel's; with `take_terminal` the new group becomes the
+/// foreground of that terminal before exec. Standard output and standard error go to new pipes.
+/// Fails with the error of the pipe, fork or exec call.
 [[nodiscard]] std::expected<SpawnedChild, std::error_code> spawn_child(
     const std::vector<std::string>& argv, const std::vector<std::string>& extra_environment,
     bool take_terminal);

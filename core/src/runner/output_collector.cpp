@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "korvel/interrupt.hpp"
+#include "runner/descendants.hpp"
 
 namespace korvel::runner {
 namespace {
@@ -21,8 +22,9 @@ constexpr std::chrono::milliseconds kFallbackPollInterval{10};
 /// While the child holds the terminal, how often it is asked whether it has stopped: a pidfd
 /// tells of the exit only, and a prompt answer to Ctrl-Z needs no more than this.
 constexpr std::chrono::milliseconds kStopCheckInterval{50};
-/// No bound on a wait but its deadline.
-constexpr std::chrono::milliseconds kNoInterval = std::chrono::milliseconds::max();
+/// The longest wait without looking for orphans that came back to korvel and ended, so that
+/// a step which leaves many short-lived processes behind piles up no zombies.
+constexpr std::chrono::milliseconds kOrphanReapInterval{1000};
 /// The capacity of a default pipe: one read takes all that can be waiting.
 constexpr std::size_t kReadChunk = 64 * 1024;
 
@@ -74,13 +76,15 @@ class Watch {
           output_limit_(output_limit),
           streams_{Stream{&child.stdout_pipe, {}}, Stream{&child.stderr_pipe, {}}} {}
 
-    std::expected<CollectedOutput, KorvelError> run(std::uint64_t timeout_secs);
+    std::expected<CollectedOutput, KorvelError> run();
 
   private:
     /// Waits for the next event (output, the child's end, a signal, a time limit) and handles it.
     std::expected<void, KorvelError> step(Clock::time_point now);
     std::expected<void, KorvelError> check_exit();
     std::expected<void, KorvelError> check_stop();
+    /// Kills the child at its time limit and keeps what it had written by then.
+    CollectedOutput stop_at_time_limit();
     [[nodiscard]] bool streams_closed() const { return !*streams_[0].fd && !*streams_[1].fd; }
     [[nodiscard]] bool over_limit() const {
         return streams_[0].bytes.size() + streams_[1].bytes.size() > output_limit_;
@@ -95,7 +99,7 @@ class Watch {
     Clock::time_point give_up_output_at_;
 };
 
-std::expected<CollectedOutput, KorvelError> Watch::run(std::uint64_t timeout_secs) {
+std::expected<CollectedOutput, KorvelError> Watch::run() {
     for (;;) {
         if (const auto signal = interrupt::pending_signal()) {
             child_.process.kill_group_and_reap();
@@ -107,9 +111,9 @@ std::expected<CollectedOutput, KorvelError> Watch::run(std::uint64_t timeout_sec
                                    std::move(streams_[1].bytes)};
         }
         if (!exit_ && now >= deadline_) {
-            child_.process.kill_group_and_reap();
-            return std::unexpected(KorvelError::Timeout{"Step execution timed out", timeout_secs});
+            return stop_at_time_limit();
         }
+        reap_orphans(child_.process.pid());
         if (auto handled = step(now); !handled) {
             return std::unexpected(std::move(handled.error()));
         }
@@ -126,7 +130,7 @@ std::expected<void, KorvelError> Watch::step(Clock::time_point now) {
     const bool watch_stops = !exit_ && terminal_.lends();
     const std::chrono::milliseconds longest_wait = fallback      ? kFallbackPollInterval
                                                    : watch_stops ? kStopCheckInterval
-                                                                 : kNoInterval;
+                                                                 : kOrphanReapInterval;
     // Negative descriptors (closed streams, an ended child, no signal pipe) are skipped by poll.
     std::array<pollfd, 4> watched = {{
         {streams_[0].fd->get(), POLLIN, 0},
@@ -173,6 +177,21 @@ std::expected<void, KorvelError> Watch::check_exit() {
     return {};
 }
 
+CollectedOutput Watch::stop_at_time_limit() {
+    child_.process.kill_group_and_reap();
+    // What the script wrote just before its end may still wait in the pipes. Processes it
+    // started may hold them open and keep writing, so this takes only what is there now.
+    for (Stream& stream : streams_) {
+        while (*stream.fd && !over_limit()) {
+            const std::size_t before = stream.bytes.size();
+            if (!read_ready(stream) || stream.bytes.size() == before) {
+                break;
+            }
+        }
+    }
+    return CollectedOutput{{}, std::move(streams_[0].bytes), std::move(streams_[1].bytes), true};
+}
+
 std::expected<void, KorvelError> Watch::check_stop() {
     auto stopped = child_.process.take_stop();
     if (!stopped) {
@@ -193,9 +212,8 @@ KorvelError interrupted_error(int signal) {
 std::expected<CollectedOutput, KorvelError> collect_output(SpawnedChild& child,
                                                            TerminalHandoff& terminal,
                                                            Clock::time_point deadline,
-                                                           std::uint64_t timeout_secs,
                                                            std::size_t output_limit) {
-    return Watch(child, terminal, deadline, output_limit).run(timeout_secs);
+    return Watch(child, terminal, deadline, output_limit).run();
 }
 
 }  // namespace korvel::runner

@@ -20,11 +20,15 @@ inline constexpr std::chrono::milliseconds kBackgroundOutputGrace{150};
 /// otherwise exhaust memory long before its time limit.
 inline constexpr std::size_t kOutputLimit = std::size_t{1} << 30;
 
-/// Everything an ended child left; the child itself is not reaped yet.
+/// Everything an ended child left; the child itself is not reaped yet, unless its time limit
+/// stopped it.
 struct CollectedOutput {
     ChildExit exit;
     std::string stdout_bytes;
     std::string stderr_bytes;
+    /// Whether the time limit stopped the child (then `exit` means nothing, and the child's group
+    /// has been killed and the child reaped).
+    bool timed_out = false;
 };
 
 /// The failure returned when `signal` asked korvel to stop while a step ran.
@@ -32,14 +36,14 @@ struct CollectedOutput {
 
 /// Drains both pipes of `child` while waiting for it to exit, without delay between events.
 /// Returns once the child has ended and its output is in (or the grace period is over).
-/// Stops the child's whole group (and reaps it) when `deadline` passes, failing with `Timeout`
-/// carrying `timeout_secs`, or when a stop signal is pending, failing with `interrupted_error`,
-/// or when its output passes `output_limit` bytes, failing with `Runner`.
+/// Stops the child's whole group (and reaps it) when `deadline` passes, returning what it wrote
+/// until then as `timed_out`; or when a stop signal is pending, failing with
+/// `interrupted_error`; or when its output passes `output_limit` bytes, failing with `Runner`.
 /// When `terminal` lends, a stop of the child is followed (`TerminalHandoff::follow_stopped_step`);
 /// the time limit keeps running meanwhile. Fails with `Execution` when the child cannot be
 /// watched or its output not read.
 [[nodiscard]] std::expected<CollectedOutput, KorvelError> collect_output(
     SpawnedChild& child, TerminalHandoff& terminal, std::chrono::steady_clock::time_point deadline,
-    std::uint64_t timeout_secs, std::size_t output_limit = kOutputLimit);
+    std::size_t output_limit = kOutputLimit);
 
 }  // namespace korvel::runner

@@ -6,6 +6,7 @@
 #include "korvel/interrupt.hpp"
 #include "korvel/runner.hpp"
 #include "runner/child_process.hpp"
+#include "runner/descendants.hpp"
 #include "runner/output_collector.hpp"
 #include "runner/temp_script.hpp"
 #include "runner/terminal.hpp"
@@ -43,16 +44,27 @@ std::expected<void, KorvelError> check_request(const std::string& script,
     return {};
 }
 
+RunFailure failure(KorvelError error) { return RunFailure{std::move(error), {}, {}}; }
+
+/// The time limit's failure, with what the script had written until then.
+RunFailure timed_out(CollectedOutput collected, std::uint64_t limit_secs) {
+    RunOutcome partial = process_result({}, std::move(collected.stdout_bytes),
+                                        std::move(collected.stderr_bytes));
+    return RunFailure{KorvelError::Timeout{"Step execution timed out", limit_secs},
+                      std::move(partial.stdout), std::move(partial.stderr)};
+}
+
 /// The outcome, unless the user's Ctrl-C ended the step: a terminal lent to the step sends it
 /// to the step's group alone, so korvel learns of it only from how the step ended. Then what is
 /// left of the group goes too, as on any stop signal. Without the terminal the Ctrl-C reaches
 /// korvel itself, and a step ended by SIGINT is one that got it from elsewhere (often itself).
-std::expected<RunOutcome, KorvelError> finish(ChildProcess& child, CollectedOutput collected,
-                                              bool terminal_lent) {
+std::expected<RunOutcome, RunFailure> finish(ChildProcess& child, CollectedOutput collected,
+                                             bool terminal_lent) {
     if (terminal_lent && collected.exit.signal == SIGINT) {
         interrupt::record_signal(SIGINT);
         child.kill_group_and_reap();
-        return std::unexpected(interrupted_error(SIGINT));
+        kill_descendants();
+        return std::unexpected(failure(interrupted_error(SIGINT)));
     }
     child.reap();
     return process_result(collected.exit, std::move(collected.stdout_bytes),
@@ -61,35 +73,45 @@ std::expected<RunOutcome, KorvelError> finish(ChildProcess& child, CollectedOutp
 
 }  // namespace
 
-std::expected<RunOutcome, KorvelError> run(const std::string& script,
-                                           const Interpreter& interpreter,
-                                           std::uint64_t timeout_secs) {
+std::expected<RunOutcome, RunFailure> run(const std::string& script,
+                                          const Interpreter& interpreter,
+                                          std::uint64_t timeout_secs) {
     if (auto valid = check_request(script, interpreter); !valid) {
-        return std::unexpected(std::move(valid.error()));
+        return std::unexpected(failure(std::move(valid.error())));
     }
     const std::uint64_t limit_secs = timeout_secs == 0 ? kDefaultTimeoutSecs : timeout_secs;
     // Declared first, so the file is deleted last: after the child is reaped and pipes closed.
     auto temp = write_temp_script(script, interpreter.extension);
     if (!temp) {
-        return std::unexpected(std::move(temp.error()));
+        return std::unexpected(failure(std::move(temp.error())));
     }
     if (const auto signal = interrupt::pending_signal()) {
-        return std::unexpected(interrupted_error(*signal));
+        return std::unexpected(failure(interrupted_error(*signal)));
     }
+    // What earlier steps left running is theirs; a failure of this step ends only its own.
+    const std::vector<ProcessId> earlier = living_children();
     TerminalHandoff terminal;
     auto child = spawn_child(child_arguments(interpreter, temp->path),
                              extra_environment(interpreter), terminal.lends());
     if (!child) {
-        return std::unexpected(KorvelError::Runner{"Failed to start command: " +
-                                                   describe_system_error(child.error())});
+        return std::unexpected(failure(KorvelError::Runner{
+            "Failed to start command: " + describe_system_error(child.error())}));
     }
     const auto deadline = std::chrono::steady_clock::now() +
                           std::chrono::seconds(std::min(limit_secs, kLongestLimitSecs));
-    auto collected = collect_output(*child, terminal, deadline, limit_secs);
+    auto collected = collect_output(*child, terminal, deadline);
     if (!collected) {
-        return std::unexpected(std::move(collected.error()));
+        // A stop signal ends everything korvel started; other failures what this step started.
+        kill_descendants(interrupt::pending_signal() ? std::vector<ProcessId>{} : earlier);
+        return std::unexpected(failure(std::move(collected.error())));
     }
-    return finish(child->process, std::move(*collected), terminal.lends());
+    if (collected->timed_out) {
+        kill_descendants(earlier);
+        return std::unexpected(timed_out(std::move(*collected), limit_secs));
+    }
+    auto outcome = finish(child->process, std::move(*collected), terminal.lends());
+    reap_orphans();
+    return outcome;
 }
 
 }  // namespace korvel::runner

@@ -24,7 +24,10 @@ StepResult Step::run(const OrderedMap<std::string>& resolved_inputs, std::uint64
     result.inputs = resolved_inputs;
     if (!outcome) {
         result.exit_code = 1;
-        result.error = std::move(outcome.error());
+        result.error = std::move(outcome.error().error);
+        // A step stopped at its time limit keeps what it printed: often why it hung.
+        result.stdout_text = std::move(outcome.error().stdout);
+        result.stderr_text = std::move(outcome.error().stderr);
         return result;
     }
     std::string kept = std::move(outcome->stdout).value_or(std::string());

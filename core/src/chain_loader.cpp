@@ -1,12 +1,14 @@
 #include "korvel/chain_loader.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include "korvel/chain_reader.hpp"
+#include "korvel/interrupt.hpp"
 #include "korvel/utf8.hpp"
 #include "unique_fd.hpp"
 
@@ -18,7 +20,9 @@ namespace {
 constexpr std::size_t kChainFileLimit = 128 * 1024 * 1024;
 
 std::expected<std::string, std::error_code> read_whole_file(const std::string& path) {
-    UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Opening a FIFO without O_NONBLOCK waits for a writer past any stop signal; the poll below
+    // waits instead, and tells a writer that has not come yet from one that has left.
+    UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!file) {
         return std::unexpected(std::error_code(errno, std::system_category()));
     }
@@ -30,6 +34,9 @@ std::expected<std::string, std::error_code> read_whole_file(const std::string& p
     }
     char buffer[65536];
     for (;;) {
+        if (!interrupt::await_ready(file.get(), POLLIN)) {
+            return std::unexpected(std::error_code(errno, std::system_category()));
+        }
         const ssize_t count = ::read(file.get(), buffer, sizeof buffer);
         if (count > 0) {
             content.append(buffer, static_cast<std::size_t>(count));
@@ -38,7 +45,7 @@ std::expected<std::string, std::error_code> read_whole_file(const std::string& p
             }
         } else if (count == 0) {
             return content;
-        } else if (errno != EINTR) {
+        } else if (errno != EINTR && errno != EAGAIN) {
             return std::unexpected(std::error_code(errno, std::system_category()));
         }
     }

@@ -1,6 +1,7 @@
 #include "korvel/interrupt.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <string.h>
 #include <unistd.h>
@@ -75,6 +76,24 @@ std::optional<int> pending_signal() {
 void record_signal(int signal) { note(signal); }
 
 int wake_fd() { return wake_read_fd.load(); }
+
+bool await_ready(int fd, short events) {
+    pollfd watched[2] = {{fd, events, 0}, {wake_fd(), POLLIN, 0}};
+    while (true) {
+        if (pending_signal()) {
+            errno = EINTR;
+            return false;
+        }
+        const int ready = ::poll(watched, 2, -1);
+        // Should polling itself fail, the read or write that follows blocks as it would have.
+        if (ready < 0 && errno != EINTR && errno != EAGAIN) {
+            return true;
+        }
+        if (ready > 0 && watched[0].revents != 0) {
+            return true;
+        }
+    }
+}
 
 std::string signal_name(int signal) {
     const char* abbreviation = ::sigabbrev_np(signal);

@@ -13,26 +13,6 @@ namespace {
 
 constexpr std::size_t kBufferSize = 64 * 1024;
 
-/// Waits until `fd` takes more bytes or a stop signal is pending; false on the signal (errno
-/// EINTR) or when the wait itself fails.
-bool await_writable(int fd) {
-    pollfd watched[2] = {{fd, POLLOUT, 0}, {interrupt::wake_fd(), POLLIN, 0}};
-    while (true) {
-        if (interrupt::pending_signal()) {
-            errno = EINTR;
-            return false;
-        }
-        const int ready = ::poll(watched, 2, -1);
-        if (ready < 0 && errno != EINTR && errno != EAGAIN) {
-            return false;
-        }
-        // A hang-up or an error on `fd` counts too: the write that follows reports it.
-        if (ready > 0 && watched[0].revents != 0) {
-            return true;
-        }
-    }
-}
-
 }  // namespace
 
 StandardOutputBuffer::StandardOutputBuffer(int fd) : fd_(fd), buffer_(kBufferSize) {
@@ -78,7 +58,7 @@ bool StandardOutputBuffer::write_all(const char* data, std::size_t size) {
     while (size > 0 && !failed_) {
         // Waiting first keeps a stop signal from being lost to a write the kernel restarts: a
         // descriptor that takes some bytes returns early when the signal comes.
-        if (!await_writable(fd_)) {
+        if (!interrupt::await_ready(fd_, POLLOUT)) {
             failed_ = true;
             break;
         }

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "process_probe.hpp"
 #include "run_korvel.hpp"
 
 namespace korvel::testing {
@@ -36,6 +37,33 @@ TEST(StopSignal, EndsTheRunWithoutAReportAndWith128PlusTheSignal) {
         EXPECT_EQ(run.status, c.status) << c.signal;
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, "");
+    }
+}
+
+// A chain read from a FIFO whose writer never comes, or never finishes, must not hold off a
+// stop signal.
+TEST(StopSignal, EndsARunWaitingForItsChainFile) {
+    for (const bool writer_comes : {false, true}) {
+        const TempDir dir;
+        const std::string fifo = dir.path() + "/chain.yaml";
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        int writer = -1;
+        const KorvelRun run = run_korvel({fifo}, [&](pid_t korvel) {
+            if (writer_comes) {
+                writer = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+                [[maybe_unused]] const ssize_t written = ::write(writer, "steps:\n", 7);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            ::kill(korvel, SIGTERM);
+            EXPECT_TRUE(ended_soon(korvel)) << writer_comes;
+            if (!ended_soon(korvel)) {
+                // Lets korvel go on, so the test ends either way.
+                ::close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+            }
+        });
+        ::close(writer);
+        EXPECT_EQ(run.status, 143) << writer_comes;
+        EXPECT_EQ(run.out, "") << writer_comes;
     }
 }
 

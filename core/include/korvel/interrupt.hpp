@@ -22,6 +22,11 @@ void record_signal(int signal);
 /// close-on-exec, never drained. -1 before `install_handlers`.
 [[nodiscard]] int wake_fd();
 
+/// Waits until `fd` is ready for `events` (poll's POLLIN or POLLOUT; a hang-up or error counts
+/// as ready, for the next read or write to report) or a stop signal is pending. Returns false,
+/// with errno EINTR, on the signal; the wait itself never restarts past one.
+[[nodiscard]] bool await_ready(int fd, short events);
+
 /// The signal's conventional name, such as "SIGTERM".
 [[nodiscard]] std::string signal_name(int signal);
 

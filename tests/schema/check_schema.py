@@ -16,6 +16,7 @@ import re
 import subprocess
 import sys
 import tempfile
+import textwrap
 
 import jsonschema
 import yaml
@@ -161,7 +162,8 @@ def problems(check, document):
 
 def yaml_blocks(markdown_path):
     text = open(markdown_path, encoding="utf-8").read()
-    return re.findall(r"^```yaml\n(.*?)^```", text, re.S | re.M)
+    blocks = re.findall(r"^( *)```yaml\n(.*?)^\1```", text, re.S | re.M)
+    return [textwrap.dedent(block) for _, block in blocks]
 
 
 def shown_chains(source_dir):

@@ -1,6 +1,6 @@
 #!/bin/sh
 # The man page renders at 80 columns without a warning from man or troff, and describes every
-# option that `korvel --help` lists.
+# option that `korvel --help` lists, for the version that `korvel --version` gives.
 # Usage: man_page_lint.sh MAN_PAGE KORVEL
 set -eu
 page=$1
@@ -21,4 +21,9 @@ for option in $options; do
         status=1
     fi
 done
+version=$("$korvel" --version | sed 's/\x1b\[[0-9]*m//g')
+if ! printf '%s\n' "$rendered" | tail -n 1 | grep -qF -- "$version"; then
+    echo "the man page's footer does not name $version"
+    status=1
+fi
 exit $status

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "run_korvel.hpp"
@@ -94,6 +96,31 @@ TEST(StopSignal, AStepEndedBySigintWithoutATerminalIsReportedAndTheRunGoesOn) {
   "status": "ok"
 }
 )");
+}
+
+// A search that backtracks at every position of 100 MB has a budget of about eleven seconds; a
+// stop signal must not wait for it.
+TEST(StopSignal, EndsASlowOutputSearchPromptly) {
+    const TempDir dir;
+    const std::string chain = dir.write("chain.yaml", R"(steps:
+  a:
+    type: bash
+    script: yes xxxxxxxxxxxxxxxxxxxxxx | head -c 100000000; echo y
+    outputs:
+      o:
+        pattern: (x+x+)+y
+)");
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point signalled;
+    const KorvelRun run = run_korvel({chain}, [&](pid_t korvel) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        signalled = Clock::now();
+        ::kill(korvel, SIGTERM);
+    });
+    const auto delay = Clock::now() - signalled;
+    EXPECT_EQ(run.status, 143);
+    EXPECT_EQ(run.out, "");
+    EXPECT_LT(delay, std::chrono::seconds(2));
 }
 
 }  // namespace

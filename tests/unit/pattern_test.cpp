@@ -314,6 +314,25 @@ TEST(Pattern, BacktrackingAtEveryPositionEndsWithinTheSearchBudget) {
     EXPECT_EQ(all.error(), "pattern '(x+x+)+y' exceeded the matching limit");
 }
 
+// Backtracking once per byte after the match is linear work, however long the output: a fixed
+// limit per start position refused these once more than about 10 MB followed the match.
+TEST(Pattern, LinearBacktrackingOverALargeOutputIsNotRefused) {
+    const std::string subject = "START v1 END " + std::string(24'000'000, 'x');
+    const std::vector<std::pair<std::string_view, Span>> cases = {
+        {"START(.*)END", {5, 9}},
+        {"START(.*?)END", {5, 9}},
+        {"(?s)START (.*)END", {6, 9}},
+    };
+    for (const auto& [source, group] : cases) {
+        const auto pattern = Pattern::compile(source);
+        ASSERT_TRUE(pattern.has_value()) << source;
+        const auto found = pattern->find(subject);
+        ASSERT_TRUE(found.has_value()) << source << ": " << found.error();
+        ASSERT_TRUE(found->has_value()) << source;
+        EXPECT_EQ((*found)->groups[1], group) << source;
+    }
+}
+
 TEST(Pattern, DeepBacktrackingOnLongSubjectStillMatches) {
     const std::string subject(2'000'000, 'x');
     const auto found = Pattern::compile(R"((.|\n)*)")->find(subject);

@@ -37,7 +37,8 @@ class Pattern {
     /// Largest compiled size accepted, in bytes: the most that PCRE2's internal offsets, as
     /// Debian builds it, can address.
     static constexpr std::size_t size_limit = 64 * 1024;
-    /// Most steps of backtracking one search may take before it is abandoned.
+    /// Fewest steps of backtracking an attempt at one start position may take before it is
+    /// abandoned; a larger subject allows proportionally more.
     static constexpr std::uint32_t match_limit = 10'000'000;
     /// Most memory, in KiB, one search may use to remember backtracking points.
     static constexpr std::uint32_t heap_limit_kib = 256 * 1024;
@@ -52,8 +53,8 @@ class Pattern {
 
     /// The leftmost match that starts at or after byte `start` of `subject`, or no value. `subject`
     /// must be valid UTF-8 and `start` must lie on a character boundary. Fails, with a text naming
-    /// the pattern, when the search exceeds the matching limits or takes longer than a second
-    /// plus 100 ns per byte of `subject`.
+    /// the pattern, when the search exceeds the matching limits, takes longer than a second
+    /// plus 100 ns per byte of `subject`, or a stop signal arrives (see `interrupt`).
     [[nodiscard]] std::expected<std::optional<Match>, std::string> find(
         std::string_view subject, std::size_t start = 0) const;
 

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 
+#include "korvel/interrupt.hpp"
 #include "pattern/pattern_fault.hpp"
 #include "pattern/search_deadline.hpp"
 #include "pattern/translation.hpp"
@@ -150,16 +152,34 @@ struct CalloutState {
     SearchDeadline deadline;
 };
 
+/// Whether the search should end now: its time is up, or korvel has been asked to stop, which
+/// must not wait for a slow search to run its course.
+bool search_should_end(const SearchDeadline& deadline) {
+    return deadline.passed() || interrupt::pending_signal().has_value();
+}
+
 int on_callout(pcre2_callout_block* block, void* data) {
     auto& state = *static_cast<CalloutState*>(data);
     // A negative answer abandons the search, which then reports this code.
     if (block->callout_number == kStartCallout) {
-        return state.deadline.passed() ? PCRE2_ERROR_MATCHLIMIT : 0;
+        return search_should_end(state.deadline) ? PCRE2_ERROR_MATCHLIMIT : 0;
     }
-    if (state.deadline.passed_now_and_then()) {
+    if (state.deadline.now_and_then() && search_should_end(state.deadline)) {
         return PCRE2_ERROR_MATCHLIMIT;
     }
     return check_iteration(block, *state.loop_starts);
+}
+
+/// The matching limit of one attempt at a start position. A pattern such as `START(.*)END`
+/// backtracks once per byte after its match, so a fixed limit would refuse a search whose cost
+/// only grows with the output; eight steps per byte of the subject leave every such search alone,
+/// while the deadline ends one that backtracks without end.
+std::uint32_t match_limit_for(std::size_t subject_size) {
+    constexpr std::uint64_t steps_per_byte = 8;
+    const std::uint64_t scaled = std::max<std::uint64_t>(Pattern::match_limit,
+                                                         steps_per_byte * subject_size);
+    return static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(scaled, std::numeric_limits<std::uint32_t>::max()));
 }
 
 }  // namespace
@@ -192,7 +212,6 @@ std::expected<Pattern, std::string> Pattern::compile(std::string_view pattern) {
     if (!match_context) {
         return std::unexpected(std::string(out_of_memory));
     }
-    pcre2_set_match_limit(match_context.get(), match_limit);
     pcre2_set_heap_limit(match_context.get(), heap_limit_kib);
     auto compiled = std::make_unique<Compiled>(Compiled{std::string(pattern),
                                                         std::move(*code),
@@ -225,6 +244,9 @@ std::expected<std::optional<Match>, std::string> Pattern::find_before(
         return std::unexpected(std::string(out_of_memory));
     }
     compiled_->callouts.deadline = SearchDeadline(deadline);
+    const std::uint32_t limit = match_limit_for(subject.size());
+    pcre2_set_match_limit(compiled_->match_context.get(), limit);
+    pcre2_set_depth_limit(compiled_->match_context.get(), limit);
     const int result =
         search(compiled_->code.get(), compiled_->match_context.get(), subject, start, data.get());
     if (result == PCRE2_ERROR_NOMATCH) {

@@ -33,8 +33,8 @@ class SearchDeadline {
     /// and its few milliseconds of resolution do not matter against a second.
     [[nodiscard]] bool passed() const { return coarse_now() > at_; }
 
-    /// As `passed`, but reads the clock on every 64th call only.
-    [[nodiscard]] bool passed_now_and_then() { return ++calls_ % 64 == 0 && passed(); }
+    /// True on every 64th call only: when a check that comes far more often should look.
+    [[nodiscard]] bool now_and_then() { return ++calls_ % 64 == 0; }
 
   private:
     static std::chrono::steady_clock::time_point coarse_now() {

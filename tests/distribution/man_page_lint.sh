@@ -5,6 +5,8 @@
 set -eu
 page=$1
 korvel=$2
+# A locale the machine lacks would add man's own warning; C.UTF-8 is always there.
+export LC_ALL=C.UTF-8
 
 warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
 if [ -n "$warnings" ]; then

@@ -53,13 +53,17 @@ field() {
 depends=$(field Depends)
 libraries=$(readelf -d "$workdir/root/usr/bin/korvel" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
 for library in $libraries; do
-    path=$(ldconfig -p | awk -v lib="$library" '$1 == lib && /x86-64/ { print $NF; exit }')
+    path=$(ldd "$workdir/root/usr/bin/korvel" | awk -v lib="$library" '$1 == lib { print $3 }')
     # dpkg knows a library by the path its package ships, with or without /usr in front.
     owner=""
     for candidate in "$path" "$(realpath "$path")" "/usr$path" "${path#/usr}"; do
         owner=$(dpkg -S "$candidate" 2>/dev/null | head -n 1 | cut -d: -f1) || true
         [ -z "$owner" ] || break
     done
+    if [ -z "$owner" ]; then
+        fail "no installed Debian package holds $library ($path)"
+        continue
+    fi
     case ", $depends" in
     *", $owner "* | *", $owner,"* | *", $owner") ;;
     *) fail "Depends ($depends) lacks $owner, the package of $library" ;;

@@ -71,12 +71,12 @@ for library in $libraries; do
 done
 
 korvel="$workdir/root/usr/bin/korvel"
-[ "$("$korvel" --version | tr -d '\033' | sed 's/\[[0-9]*m//g')" = "korvel $version" ] ||
+[ "$("$korvel" --version | sed 's/\x1b\[[0-9]*m//g')" = "korvel $version" ] ||
     fail "the packaged korvel's --version does not say $version"
 TMPDIR=$workdir "$korvel" "$workdir/root/usr/share/doc/korvel/examples/hello.yaml" \
     >"$workdir/hello.json" || fail "the packaged korvel did not run hello.yaml"
 grep -q '"status": "ok"' "$workdir/hello.json" || fail "hello.yaml did not end ok"
-cmp -s "$workdir/root/usr/share/korvel/chain.schema.json" - <<SCHEMA || fail "installed schema differs from --schema"
-$("$korvel" --schema)
-SCHEMA
+"$korvel" --schema >"$workdir/printed.json"
+cmp -s "$workdir/root/usr/share/korvel/chain.schema.json" "$workdir/printed.json" ||
+    fail "the installed schema is not the one --schema prints"
 exit $status

@@ -50,6 +50,14 @@ int report_output_failure(std::ostream& err, int error_number) {
     return 1;
 }
 
+/// Ends a run that a stop signal interrupted: quietly, with the status a shell reports for that
+/// signal, and ending every process the run started, wherever it has gone. What was printed of
+/// the document, if anything, is cut short.
+int stopped_by(int signal) {
+    runner::kill_descendants();
+    return kSignalStatusBase + signal;
+}
+
 int answer(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
     if (args.size() < 2) {
         print_usage(out);
@@ -72,11 +80,8 @@ int answer(std::span<const std::string_view> args, std::ostream& out, std::ostre
     interrupt::install_handlers();
     runner::adopt_orphans();
     auto outcome = run(std::string(first), out);
-    // A stop signal ends the run quietly, with the status a shell reports for that signal, and
-    // ends every process the run started, wherever it has gone.
     if (const auto signal = interrupt::pending_signal()) {
-        runner::kill_descendants();
-        return kSignalStatusBase + *signal;
+        return stopped_by(*signal);
     }
     if (!outcome) {
         return report_failure(out, err, outcome.error().text());
@@ -113,6 +118,9 @@ int main(std::span<const std::string_view> args, std::ostream& out, std::ostream
     }
     // After an error report the banner is not worth a second one.
     if (status == 0 && !out.flush()) {
+        if (const auto signal = interrupt::pending_signal()) {
+            return stopped_by(*signal);
+        }
         // Nothing but releasing memory has happened since the write failed, so errno is still
         // that write's.
         return report_output_failure(err, errno);

@@ -125,6 +125,20 @@ std::string read_up_to(int fd, std::size_t limit) {
     return bytes;
 }
 
+/// Reads `fd` to its end.
+std::string read_to_end(int fd) {
+    std::string bytes;
+    char chunk[64 * 1024];
+    while (true) {
+        const ssize_t count = ::read(fd, chunk, sizeof chunk);
+        if (count > 0) {
+            bytes.append(chunk, static_cast<std::size_t>(count));
+        } else if (count == 0 || errno != EINTR) {
+            return bytes;
+        }
+    }
+}
+
 /// Starts a program with resource limits set (util-linux).
 constexpr const char* kPrlimit = "/usr/bin/prlimit";
 
@@ -181,8 +195,12 @@ KorvelRun run_korvel(const std::vector<std::string>& args, const KorvelOptions& 
             actions.open(STDOUT_FILENO, "/dev/full", O_WRONLY);
             break;
         case StandardOutput::Pipe:
+        case StandardOutput::PipeReadAfterwards:
             if (::pipe2(pipe_ends, O_CLOEXEC) != 0) {
                 throw std::runtime_error("cannot make a pipe");
+            }
+            if (options.pipe_nonblocking) {
+                ::fcntl(pipe_ends[1], F_SETFL, O_NONBLOCK);
             }
             actions.dup2(pipe_ends[1], STDOUT_FILENO);
             break;
@@ -200,8 +218,15 @@ KorvelRun run_korvel(const std::vector<std::string>& args, const KorvelOptions& 
         run.out = read_up_to(pipe_ends[0], options.pipe_bytes_read);
         ::close(pipe_ends[0]);
     }
+    if (options.output == StandardOutput::PipeReadAfterwards) {
+        ::close(pipe_ends[1]);
+    }
     if (options.while_running) {
         options.while_running(pid);
+    }
+    if (options.output == StandardOutput::PipeReadAfterwards) {
+        run.out = read_to_end(pipe_ends[0]);
+        ::close(pipe_ends[0]);
     }
     int wait_status = 0;
     while (waitpid(pid, &wait_status, 0) < 0) {

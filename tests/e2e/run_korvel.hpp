@@ -31,6 +31,9 @@ enum class StandardOutput {
     DevFull,
     /// A pipe whose reader takes `pipe_bytes_read` bytes (into `KorvelRun::out`), then closes it.
     Pipe,
+    /// A pipe that nobody reads until `while_running` has returned; then all of it is read
+    /// into `KorvelRun::out`. A large document fills it and waits for the reader.
+    PipeReadAfterwards,
 };
 
 /// How korvel is started; the defaults are those of `run_korvel(args, while_running)`.
@@ -39,6 +42,8 @@ struct KorvelOptions {
     std::vector<std::string> environment;
     StandardOutput output = StandardOutput::File;
     std::size_t pipe_bytes_read = 0;
+    /// A pipe's writing end is non-blocking, as some parents leave it.
+    bool pipe_nonblocking = false;
     /// Standard input is /dev/null unless this closes it.
     bool input_closed = false;
     /// Standard error goes to a file, read into `KorvelRun::err`, unless this closes it.

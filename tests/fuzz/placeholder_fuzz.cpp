@@ -25,7 +25,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t previous_end = 0;
     std::set<std::string> seen;
     bool give_value = true;
-    for (const korvel::Placeholder& placeholder : korvel::find_placeholders(step.script)) {
+    // Nothing stops the fuzzer, so the search has no reason to fail.
+    const auto placeholders = korvel::find_placeholders(step.script);
+    if (!placeholders) {
+        std::abort();
+    }
+    for (const korvel::Placeholder& placeholder : *placeholders) {
         if (placeholder.begin < previous_end || placeholder.end <= placeholder.begin ||
             placeholder.end > step.script.size()) {
             std::abort();
@@ -43,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             expected_size -= placeholder.end - placeholder.begin;
         }
     }
-    if (step.build_script(values).size() != expected_size) {
+    const auto built = step.build_script(values);
+    if (!built || built->size() != expected_size) {
         std::abort();
     }
     return 0;

@@ -140,14 +140,19 @@ struct TmpdirCase {
 };
 
 TEST_F(RunnerTest, PlacesTheScriptFileWhereTmpdirSays) {
-    // The empty value means the working directory, so the script's path is relative.
+    // An empty value would put the script (and its secrets) in the working directory, and a
+    // relative one starting with "-" would reach the interpreter as an option.
     const auto saved_cwd = std::filesystem::current_path();
     std::filesystem::current_path(work_.path());
+    std::filesystem::create_directory(work_.path() + "/-x");
+    std::filesystem::create_directory(work_.path() + "/scripts");
     const std::vector<TmpdirCase> cases = {
         {tmp_.path(), tmp_.path() + "/"},
         {tmp_.path() + "/", tmp_.path() + "/"},
-        {"", ""},
+        {"", "/tmp/"},
         {std::nullopt, "/tmp/"},
+        {"-x", work_.path() + "/-x/"},
+        {"scripts", work_.path() + "/scripts/"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tmpdir.value_or("(unset)"));

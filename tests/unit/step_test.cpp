@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,7 +53,9 @@ TEST(StepBuildScript, ReplacesPlaceholdersOfResolvedInputsOnly) {
         {"x={{ inputs.a }};", texts({{"a", ""}}), "x=;"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(step_with(c.script).build_script(c.inputs), c.expected) << c.script;
+        const auto built = step_with(c.script).build_script(c.inputs);
+        ASSERT_TRUE(built.has_value()) << c.script;
+        EXPECT_EQ(*built, c.expected) << c.script;
     }
 }
 
@@ -245,6 +248,29 @@ TEST_F(StepRunTest, ScriptEmptiedBySubstitutionIsARunnerError) {
   },
   "status": "ok"
 })json");
+}
+
+// A large value used many times would build a script of gigabytes; the bound is checked before
+// anything of that size is allocated, and nothing runs.
+TEST_F(StepRunTest, AScriptPastTheBoundOnceSubstitutedIsARunnerError) {
+    const auto megabyte = texts({{"v", std::string(1024 * 1024, 'v')}});
+    std::string uses;
+    for (int use = 0; use < 127; ++use) {
+        uses += "{{ inputs.v }}";
+    }
+    const auto within = step_with(": " + uses).build_script(megabyte);
+    ASSERT_TRUE(within.has_value());
+    EXPECT_EQ(within->size(), 2 + 127 * 1024 * 1024);
+
+    const StepResult result =
+        step_with("touch " + tmp_.path() + "/ran; : " + uses + "{{ inputs.v }}{{ inputs.v }}")
+            .run(megabyte, 0, kBash);
+    EXPECT_EQ(result.exit_code, 1);
+    ASSERT_TRUE(result.error.has_value());
+    EXPECT_EQ(result.error->text(),
+              "Runner error: Script exceeds the limit of 134217728 bytes once its inputs are "
+              "substituted");
+    EXPECT_FALSE(std::filesystem::exists(tmp_.path() + "/ran"));
 }
 
 TEST_F(StepRunTest, TimeoutFromTheChainBudgetKeepsWhatTheScriptPrinted) {

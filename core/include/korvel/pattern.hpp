@@ -63,6 +63,12 @@ class Pattern {
     [[nodiscard]] std::expected<std::vector<Match>, std::string> find_all(
         std::string_view subject) const;
 
+    /// The match that starts exactly at byte `at` of `subject`, or no value. No time budget
+    /// applies, so this is for patterns whose attempt reads each byte at most a few times (the
+    /// placeholder form); it fails, as `find` does, past the memory limit or at a stop signal.
+    [[nodiscard]] std::expected<std::optional<Match>, std::string> match_at(
+        std::string_view subject, std::size_t at) const;
+
     /// Number of capturing groups (plain and named), not counting the whole match.
     [[nodiscard]] std::size_t capture_count() const;
 
@@ -74,6 +80,10 @@ class Pattern {
     [[nodiscard]] std::expected<std::optional<Match>, std::string> find_before(
         std::string_view subject, std::size_t start,
         std::chrono::steady_clock::time_point deadline) const;
+    /// One search from `start` with PCRE2 match `options`.
+    [[nodiscard]] std::expected<std::optional<Match>, std::string> search_from(
+        std::string_view subject, std::size_t start, std::chrono::steady_clock::time_point deadline,
+        std::uint32_t options) const;
 
     struct Compiled;
     explicit Pattern(std::unique_ptr<Compiled> compiled);

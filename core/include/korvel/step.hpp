@@ -24,9 +24,16 @@ struct Step {
     std::string script;
     OrderedMap<Output> outputs;
 
+    /// Largest script, in bytes, that substituting inputs may build: the largest chain file, so
+    /// that a large value used many times cannot make a script that exhausts memory or disk.
+    static constexpr std::size_t script_limit = 128 * 1024 * 1024;
+
     /// The script with each `{{ inputs.<name> }}` placeholder of a resolved input replaced by
-    /// its text, verbatim; placeholders of other names stay as written.
-    [[nodiscard]] std::string build_script(const OrderedMap<std::string>& resolved_inputs) const;
+    /// its text, verbatim; placeholders of other names stay as written. Fails with `Runner` when
+    /// the result would pass `script_limit`, or when a stop signal interrupts the search for
+    /// placeholders.
+    [[nodiscard]] std::expected<std::string, KorvelError> build_script(
+        const OrderedMap<std::string>& resolved_inputs) const;
 
     /// Captures each output, in order, from the first match of its pattern in `stdout_text`,
     /// removing every occurrence of the whole match from `stdout_text` as it goes. Fails with

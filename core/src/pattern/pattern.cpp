@@ -99,10 +99,10 @@ std::expected<CodePtr, std::string> compile_translation(
 /// One search by PCRE2's return convention. The JIT starts on a small stack; only a search that
 /// needs more pays for a larger one, as large as the interpreter's heap limit.
 int search(const pcre2_code* code, pcre2_match_context* limits, std::string_view subject,
-           std::size_t start, pcre2_match_data* data) {
+           std::size_t start, std::uint32_t options, pcre2_match_data* data) {
     const auto run = [&](pcre2_match_context* context) {
         return pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(),
-                           start, PCRE2_NO_UTF_CHECK, data, context);
+                           start, PCRE2_NO_UTF_CHECK | options, data, context);
     };
     const int result = run(limits);
     if (result != PCRE2_ERROR_JIT_STACKLIMIT) {
@@ -176,8 +176,8 @@ int on_callout(pcre2_callout_block* block, void* data) {
 /// while the deadline ends one that backtracks without end.
 std::uint32_t match_limit_for(std::size_t subject_size) {
     constexpr std::uint64_t steps_per_byte = 8;
-    const std::uint64_t scaled = std::max<std::uint64_t>(Pattern::match_limit,
-                                                         steps_per_byte * subject_size);
+    const std::uint64_t scaled =
+        std::max<std::uint64_t>(Pattern::match_limit, steps_per_byte * subject_size);
     return static_cast<std::uint32_t>(
         std::min<std::uint64_t>(scaled, std::numeric_limits<std::uint32_t>::max()));
 }
@@ -228,9 +228,20 @@ std::expected<std::optional<Match>, std::string> Pattern::find(std::string_view 
     return find_before(subject, start, search_deadline(subject.size()));
 }
 
+std::expected<std::optional<Match>, std::string> Pattern::match_at(std::string_view subject,
+                                                                   std::size_t at) const {
+    return search_from(subject, at, std::chrono::steady_clock::time_point::max(), PCRE2_ANCHORED);
+}
+
 std::expected<std::optional<Match>, std::string> Pattern::find_before(
     std::string_view subject, std::size_t start,
     std::chrono::steady_clock::time_point deadline) const {
+    return search_from(subject, start, deadline, 0);
+}
+
+std::expected<std::optional<Match>, std::string> Pattern::search_from(
+    std::string_view subject, std::size_t start, std::chrono::steady_clock::time_point deadline,
+    std::uint32_t options) const {
     if (start > subject.size()) {
         return std::nullopt;
     }
@@ -247,8 +258,8 @@ std::expected<std::optional<Match>, std::string> Pattern::find_before(
     const std::uint32_t limit = match_limit_for(subject.size());
     pcre2_set_match_limit(compiled_->match_context.get(), limit);
     pcre2_set_depth_limit(compiled_->match_context.get(), limit);
-    const int result =
-        search(compiled_->code.get(), compiled_->match_context.get(), subject, start, data.get());
+    const int result = search(compiled_->code.get(), compiled_->match_context.get(), subject, start,
+                              options, data.get());
     if (result == PCRE2_ERROR_NOMATCH) {
         return std::nullopt;
     }

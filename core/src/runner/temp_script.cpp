@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 
 #include "unique_fd.hpp"
 
@@ -74,7 +75,19 @@ TempRemover::~TempRemover() {
 
 std::string temp_directory() {
     const char* directory = std::getenv("TMPDIR");
-    return directory != nullptr ? directory : "/tmp";
+    // An empty TMPDIR would put the script, which may hold secrets, in the working directory,
+    // where a step archiving "." picks it up.
+    if (directory == nullptr || *directory == '\0') {
+        return "/tmp";
+    }
+    const std::filesystem::path path(directory);
+    if (path.is_absolute()) {
+        return directory;
+    }
+    // A relative one is made absolute: the interpreter would read "-x/..." as an option.
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return error ? "./" + path.string() : absolute.string();
 }
 
 std::string temp_script_path(std::string_view directory, std::uint64_t nanos,
@@ -101,9 +114,11 @@ std::expected<TempScript, KorvelError> write_temp_script(std::string_view script
     if (::fchmod(created->fd.get(), kScriptMode) != 0) {
         return std::unexpected(failure("Failed to set permissions: ", errno));
     }
-    std::string content(script);
-    content += '\n';
-    if (const int error_number = write_all(created->fd.get(), content); error_number != 0) {
+    int error_number = write_all(created->fd.get(), script);
+    if (error_number == 0) {
+        error_number = write_all(created->fd.get(), "\n");
+    }
+    if (error_number != 0) {
         return std::unexpected(failure("Failed to write temp script file: ", error_number));
     }
     return temp;

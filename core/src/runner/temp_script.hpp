@@ -16,7 +16,8 @@ struct TempScript {
     TempRemover remover;
 };
 
-/// Where script files go: `TMPDIR` when it is set, whatever its value, otherwise "/tmp".
+/// Where script files go: `TMPDIR` made absolute (against the working directory) when it is set
+/// and not empty, otherwise "/tmp".
 [[nodiscard]] std::string temp_directory();
 
 /// "korvel_temp_file_" + `nanos` + `extension`, joined to `directory` with one "/" unless the

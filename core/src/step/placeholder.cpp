@@ -5,6 +5,8 @@
 namespace korvel {
 namespace {
 
+constexpr std::string_view kOpening = "{{";
+
 const Pattern& placeholder_pattern() {
     static const Pattern pattern = *Pattern::compile(R"(\{\{\s*inputs\.(\w+)\s*\}\})");
     return pattern;
@@ -12,18 +14,26 @@ const Pattern& placeholder_pattern() {
 
 }  // namespace
 
-std::vector<Placeholder> find_placeholders(std::string_view script) {
+std::expected<std::vector<Placeholder>, std::string> find_placeholders(std::string_view script) {
     std::vector<Placeholder> placeholders;
-    // The placeholder pattern cannot backtrack far enough to reach the matching limits.
-    const auto matches = placeholder_pattern().find_all(script);
-    if (!matches) {
-        return placeholders;
-    }
-    for (const Match& match : *matches) {
-        const Span whole = match.whole();
-        const Span name = *match.groups[1];
+    // Each attempt starts at an opening "{{" and reads on only over white space, "inputs." and a
+    // name, none of which holds a "{": every byte is read at most twice, so the scan needs no
+    // time budget, however large the script or however long korvel was paused.
+    std::size_t at = script.find(kOpening);
+    while (at != std::string_view::npos) {
+        const auto match = placeholder_pattern().match_at(script, at);
+        if (!match) {
+            return std::unexpected(match.error());
+        }
+        if (!*match) {
+            at = script.find(kOpening, at + 1);
+            continue;
+        }
+        const Span whole = (*match)->whole();
+        const Span name = *(*match)->groups[1];
         placeholders.push_back(
             {whole.begin, whole.end, script.substr(name.begin, name.end - name.begin)});
+        at = script.find(kOpening, whole.end);
     }
     return placeholders;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <expected>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -14,7 +16,10 @@ struct Placeholder {
 };
 
 /// The placeholders of `script`, left to right, without overlaps: the same matches that
-/// substitution replaces and validation checks. The views point into `script`.
-[[nodiscard]] std::vector<Placeholder> find_placeholders(std::string_view script);
+/// substitution replaces and validation checks. The views point into `script`. Fails, with the
+/// search's own text, only when a stop signal arrives (or past the engine's memory limit): the
+/// answer is never a silently shorter list.
+[[nodiscard]] std::expected<std::vector<Placeholder>, std::string> find_placeholders(
+    std::string_view script);
 
 }  // namespace korvel

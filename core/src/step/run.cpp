@@ -14,14 +14,18 @@ StepResult Step::run(const OrderedMap<std::string>& resolved_inputs, std::uint64
 
 StepResult Step::run(const OrderedMap<std::string>& resolved_inputs, std::uint64_t chain_budget,
                      const Interpreter& interpreter, PatternCache& patterns) const {
-    const std::string built = build_script(resolved_inputs);
-    const auto start = MonotonicClock::now();
-    auto outcome = runner::run(built, interpreter, combined_time_limit(timeout, chain_budget));
-
     StepResult result;
     result.name = name;
-    result.duration_ms = elapsed_ms(start);
     result.inputs = resolved_inputs;
+    const auto built = build_script(resolved_inputs);
+    if (!built) {
+        result.exit_code = 1;
+        result.error = built.error();
+        return result;
+    }
+    const auto start = MonotonicClock::now();
+    auto outcome = runner::run(*built, interpreter, combined_time_limit(timeout, chain_budget));
+    result.duration_ms = elapsed_ms(start);
     if (!outcome) {
         result.exit_code = 1;
         result.error = std::move(outcome.error().error);

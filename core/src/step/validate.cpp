@@ -22,8 +22,13 @@ std::expected<void, KorvelError> Step::validate(const std::string& key,
                                                 PatternCache& patterns) const {
     const std::string& shown = name ? *name : key;
 
+    const auto placeholders = find_placeholders(script);
+    if (!placeholders) {
+        return invalid("Step '" + shown +
+                       "' script could not be searched for placeholders: " + placeholders.error());
+    }
     std::unordered_set<std::string> used;
-    for (const Placeholder& placeholder : find_placeholders(script)) {
+    for (const Placeholder& placeholder : *placeholders) {
         const std::string input(placeholder.input_name);
         if (!inputs.contains(input)) {
             return invalid("Step '" + shown + "' script references input '" + input +

@@ -2,8 +2,9 @@
 BUILD_DIR ?= build
 SANITIZE_DIR ?= $(BUILD_DIR)-sanitize
 EXAMPLE ?= examples/release.yaml
+PREFIX ?= /usr/local
 
-.PHONY: build run test check check-sanitized bench clean
+.PHONY: build run test check check-sanitized install package bench clean
 
 $(BUILD_DIR)/build.ninja:
 	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release
@@ -27,6 +28,14 @@ check-sanitized:
 	cmake --build $(SANITIZE_DIR)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 		ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j2
+
+# The binary, man page, completion, schema and documents under $(PREFIX).
+install: build
+	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+
+# $(BUILD_DIR)/korvel_<version>_amd64.deb, installing under /usr.
+package: build
+	cd $(BUILD_DIR) && cpack
 
 # Benchmarks build in a tree of their own, so `make test` never compiles them.
 bench:

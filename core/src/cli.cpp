@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <new>
 
+#include "chain_schema.hpp"
 #include "korvel/chain_loader.hpp"
 #include "korvel/interrupt.hpp"
 #include "korvel/run_sequence.hpp"
@@ -25,7 +26,8 @@ void print_usage(std::ostream& out) {
         << '\n'
         << kBold << "Options" << kReset << ":\n"
         << "-h, --help     Print this help\n"
-        << "-V, --version  Print version information\n";
+        << "-V, --version  Print version information\n"
+        << "    --schema   Print the JSON Schema of chain files\n";
 }
 
 void print_error_report(std::ostream& err, std::string_view message) {
@@ -69,6 +71,10 @@ int answer(std::span<const std::string_view> args, std::ostream& out, std::ostre
     }
     if (first == "-V" || first == "--version") {
         print_version(out);
+        return 0;
+    }
+    if (first == "--schema") {
+        out << chain_schema();
         return 0;
     }
     interrupt::install_handlers();

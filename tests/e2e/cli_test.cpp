@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "run_korvel.hpp"
 
 namespace korvel::testing {
@@ -12,7 +15,8 @@ const std::string kUsage =
     "\n"
     "\x1b[1mOptions\x1b[0m:\n"
     "-h, --help     Print this help\n"
-    "-V, --version  Print version information\n";
+    "-V, --version  Print version information\n"
+    "    --schema   Print the JSON Schema of chain files\n";
 
 struct CommandLineCase {
     std::vector<std::string> args;
@@ -39,8 +43,22 @@ TEST(CommandLine, AnswersEachFormOfTheFirstArgument) {
     }
 }
 
+TEST(CommandLine, PrintsTheSchemaItWasBuiltWith) {
+    std::ifstream file(KORVEL_SCHEMA, std::ios::binary);
+    std::ostringstream schema;
+    schema << file.rdbuf();
+    ASSERT_FALSE(schema.str().empty());
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--schema"}, {"--schema", "chain.yaml"}}) {
+        const KorvelRun run = run_korvel(args);
+        EXPECT_EQ(run.out, schema.str());
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.status, 0);
+    }
+}
+
 TEST(CommandLine, LookalikeSwitchesAreFileNames) {
-    for (const std::string arg : {"-H", "--Help", "-v", "-hV", "--versions", "-"}) {
+    for (const std::string arg : {"-H", "--Help", "-v", "-hV", "--versions", "-", "--Schema"}) {
         const KorvelRun run = run_korvel({arg});
         EXPECT_EQ(run.out, kBanner) << arg;
         EXPECT_EQ(run.err, error_report("Failed to read file '" + arg +

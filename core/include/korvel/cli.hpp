@@ -10,8 +10,9 @@
 
 namespace korvel::cli {
 
-/// The program: answers help and version requests, otherwise runs the chain file named by the
-/// first argument (`args[0]` is the program's own name; later arguments are never read).
+/// The program: answers help and version requests, prints the chain schema for `--schema`,
+/// otherwise runs the chain file named by the first argument (`args[0]` is the program's own
+/// name; later arguments are never read).
 /// Writes only to `out` and `err`. Returns the exit status: 0, 1 after an error report, or
 /// 128 + N when signal N (SIGINT, SIGTERM, SIGHUP) stopped a chain run, which then prints nothing
 /// more. A chain run installs the handlers of `interrupt` for the rest of the process.

@@ -67,6 +67,26 @@ TEST(StopSignal, EndsARunWaitingForItsChainFile) {
     }
 }
 
+// Reading and checking a chain of a hundred megabytes takes most of a second, much of it inside
+// one scalar; a stop signal must not wait for it.
+TEST(StopSignal, EndsTheReadingOfALargeChainPromptly) {
+    const TempDir dir;
+    std::string chain = "steps:\n  a:\n    type: bash\n    script: |\n";
+    const std::string line = "      echo " + std::string(100, 'x') + "\n";
+    while (chain.size() < 100'000'000) {
+        chain += line;
+    }
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point signalled;
+    const KorvelRun run = run_korvel({dir.write("chain.yaml", chain)}, [&](pid_t korvel) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        signalled = Clock::now();
+        ::kill(korvel, SIGTERM);
+    });
+    EXPECT_EQ(run.status, 143);
+    EXPECT_LT(Clock::now() - signalled, std::chrono::milliseconds(400));
+}
+
 // nohup, or a script's background job, starts korvel with the signal ignored: it then stays
 // ignored, and the run goes on as the caller asked.
 TEST(StopSignal, ASignalIgnoredAtStartStaysIgnored) {

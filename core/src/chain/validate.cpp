@@ -1,6 +1,7 @@
 #include <unordered_set>
 
 #include "korvel/chain.hpp"
+#include "korvel/interrupt.hpp"
 
 namespace korvel {
 namespace {
@@ -42,6 +43,11 @@ std::expected<void, KorvelError> Chain::validate() const {
 
     std::size_t step_index = 0;
     for (const auto& [key, step] : steps) {
+        // Checking thousands of steps takes a while; a stop signal ends it, not the run.
+        if (const auto signal = interrupt::pending_signal()) {
+            return std::unexpected(
+                KorvelError::Runner{"Interrupted by signal " + interrupt::signal_name(*signal)});
+        }
         for (const auto& [input, declared] : step.inputs) {
             const auto* ref = std::get_if<Input::Ref>(&declared.form);
             if (ref == nullptr || parameter_references.contains(ref->ref) ||

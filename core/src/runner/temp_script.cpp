@@ -4,11 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 
+#include "korvel/interrupt.hpp"
 #include "unique_fd.hpp"
 
 namespace korvel::runner {
@@ -50,10 +52,15 @@ std::expected<CreatedFile, int> create_exclusively(std::string_view extension) {
     return std::unexpected(error_number);
 }
 
-/// Writes all of `bytes`; returns 0 or the error number.
+/// Writes all of `bytes`; returns 0 or the error number. A large script goes out a few
+/// megabytes at a time, so that a stop signal need not wait for all of it.
 int write_all(int fd, std::string_view bytes) {
+    constexpr std::size_t kChunk = 8 * 1024 * 1024;
     while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (interrupt::pending_signal()) {
+            return EINTR;
+        }
+        const ssize_t written = ::write(fd, bytes.data(), std::min(bytes.size(), kChunk));
         if (written < 0) {
             if (errno == EINTR) {
                 continue;

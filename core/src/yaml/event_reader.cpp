@@ -2,8 +2,11 @@
 
 #include <yaml.h>
 
+#include <algorithm>
+#include <cstring>
 #include <optional>
 
+#include "korvel/interrupt.hpp"
 #include "yaml/syntax_error.hpp"
 #include "yaml/tree_builder.hpp"
 
@@ -12,10 +15,9 @@ namespace {
 
 class Parser {
   public:
-    explicit Parser(std::string_view text) {
+    explicit Parser(std::string_view text) : unread_(text) {
         yaml_parser_initialize(&parser_);
-        yaml_parser_set_input_string(&parser_, reinterpret_cast<const unsigned char*>(text.data()),
-                                     text.size());
+        yaml_parser_set_input(&parser_, read_chunk, this);
     }
     ~Parser() { yaml_parser_delete(&parser_); }
     Parser(const Parser&) = delete;
@@ -24,7 +26,23 @@ class Parser {
     yaml_parser_t* get() { return &parser_; }
 
   private:
+    /// Hands libyaml the text a buffer at a time, as its string input does, but gives up at a
+    /// stop signal: scanning a large chain takes a while, even inside one scalar.
+    static int read_chunk(void* data, unsigned char* buffer, std::size_t size,
+                          std::size_t* size_read) {
+        auto& self = *static_cast<Parser*>(data);
+        if (interrupt::pending_signal()) {
+            return 0;
+        }
+        const std::size_t count = std::min(size, self.unread_.size());
+        std::memcpy(buffer, self.unread_.data(), count);
+        self.unread_.remove_prefix(count);
+        *size_read = count;
+        return 1;
+    }
+
     yaml_parser_t parser_;
+    std::string_view unread_;
 };
 
 class Event {

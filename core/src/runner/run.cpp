@@ -80,10 +80,16 @@ std::expected<RunOutcome, RunFailure> run(const std::string& script,
         return std::unexpected(failure(std::move(valid.error())));
     }
     const std::uint64_t limit_secs = timeout_secs == 0 ? kDefaultTimeoutSecs : timeout_secs;
+    if (const auto signal = interrupt::pending_signal()) {
+        return std::unexpected(failure(interrupted_error(*signal)));
+    }
     // Declared first, so the file is deleted last: after the child is reaped and pipes closed.
     auto temp = write_temp_script(script, interpreter.extension);
     if (!temp) {
-        return std::unexpected(failure(std::move(temp.error())));
+        // A signal that cut the writing short is reported as the interruption it is.
+        const auto signal = interrupt::pending_signal();
+        return std::unexpected(
+            failure(signal ? interrupted_error(*signal) : std::move(temp.error())));
     }
     if (const auto signal = interrupt::pending_signal()) {
         return std::unexpected(failure(interrupted_error(*signal)));

@@ -40,9 +40,11 @@ void TerminalHandoff::follow_stopped_step(pid_t group) {
             set_foreground(::getpgrp());
             lent_ = false;
         }
-        // Returns once korvel is continued, or at once where stopping is not allowed (an
-        // orphaned process group) or SIGTSTP is ignored: then the step simply goes on.
-        ::raise(SIGTSTP);
+        // The whole job stops, as Ctrl-Z would stop it without korvel: a shell waits for every
+        // process of a pipeline (`korvel chain.yaml | less`) to stop before it takes the
+        // terminal back. Returns once korvel is continued, or at once where stopping is not
+        // allowed (an orphaned process group) or SIGTSTP is ignored: then the step goes on.
+        ::kill(0, SIGTSTP);
     }
     // After `bg` korvel runs in the background and must not take the terminal from the shell.
     if (korvel_in_foreground()) {

@@ -195,6 +195,9 @@ TEST(Containment, TheStepDiesWithKorvel) {
                       });
     EXPECT_EQ(run.signal, SIGKILL);
     EXPECT_TRUE(ended_soon(read_pid(step_pid)));
+    // The step's own children outlive a korvel killed outright (as its guide says); the rest of
+    // the step's group is the test's to end.
+    ::kill(-read_pid(step_pid), SIGKILL);
 }
 
 // Orphans come back to korvel; those that end must not stay zombies until the step ends.

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -10,7 +11,10 @@
 namespace korvel::testing {
 
 TempDir::TempDir() {
-    std::string pattern = "/tmp/korvel_test_XXXXXX";
+    // Inside TMPDIR, so that the suite's check for leftovers covers the tests' own files too.
+    const char* tmpdir = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp") +
+                          "/korvel_test_XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr) {
         throw std::runtime_error("cannot create a temporary directory");
     }

@@ -6,8 +6,8 @@
 
 namespace korvel::testing {
 
-/// A fresh directory under /tmp, removed with everything in it when dropped. Not under TMPDIR:
-/// tests point TMPDIR at these directories.
+/// A fresh directory under TMPDIR (or /tmp), removed with everything in it when dropped. Tests
+/// often point TMPDIR at one of these; a later one then nests inside it.
 class TempDir {
   public:
     TempDir();

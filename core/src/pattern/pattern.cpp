@@ -192,6 +192,9 @@ struct Pattern::Compiled {
     CalloutState callouts;
     // JIT compiling costs more than checking a pattern, so it waits for the first search.
     bool jit_tried = false;
+    // Made at the first search and kept: many searches of one pattern (the placeholder scan
+    // makes one per "{{") would otherwise each allocate their own.
+    MatchDataPtr match_data;
 };
 
 Pattern::Pattern(std::unique_ptr<Compiled> compiled) : compiled_(std::move(compiled)) {}
@@ -217,7 +220,9 @@ std::expected<Pattern, std::string> Pattern::compile(std::string_view pattern) {
                                                         std::move(*code),
                                                         std::move(match_context),
                                                         translated->capture_layout(),
-                                                        {}});
+                                                        {},
+                                                        false,
+                                                        nullptr});
     compiled->callouts.loop_starts = &compiled->captures.loop_starts;
     pcre2_set_callout(compiled->match_context.get(), on_callout, &compiled->callouts);
     return Pattern(std::move(compiled));
@@ -250,8 +255,12 @@ std::expected<std::optional<Match>, std::string> Pattern::search_from(
         pcre2_jit_compile(compiled_->code.get(), PCRE2_JIT_COMPLETE);
         compiled_->jit_tried = true;
     }
-    const MatchDataPtr data(pcre2_match_data_create_from_pattern(compiled_->code.get(), nullptr));
-    if (!data) {
+    if (!compiled_->match_data) {
+        compiled_->match_data.reset(
+            pcre2_match_data_create_from_pattern(compiled_->code.get(), nullptr));
+    }
+    pcre2_match_data* data = compiled_->match_data.get();
+    if (data == nullptr) {
         return std::unexpected(std::string(out_of_memory));
     }
     compiled_->callouts.deadline = SearchDeadline(deadline);
@@ -259,7 +268,7 @@ std::expected<std::optional<Match>, std::string> Pattern::search_from(
     pcre2_set_match_limit(compiled_->match_context.get(), limit);
     pcre2_set_depth_limit(compiled_->match_context.get(), limit);
     const int result = search(compiled_->code.get(), compiled_->match_context.get(), subject, start,
-                              options, data.get());
+                              options, data);
     if (result == PCRE2_ERROR_NOMATCH) {
         return std::nullopt;
     }
@@ -270,7 +279,7 @@ std::expected<std::optional<Match>, std::string> Pattern::search_from(
         return std::unexpected("pattern '" + compiled_->source +
                                "' could not be matched: " + pcre2_message(result));
     }
-    return read_match(data.get(), compiled_->captures.user_groups);
+    return read_match(data, compiled_->captures.user_groups);
 }
 
 std::expected<std::vector<Match>, std::string> Pattern::find_all(std::string_view subject) const {

@@ -7,6 +7,19 @@ namespace {
 
 constexpr std::string_view kOpening = "{{";
 
+/// Whether a placeholder may start at `at`, an opening "{{", judged from the byte after it: a
+/// placeholder goes on with white space or "inputs.", and most "{{" in scripts (templates,
+/// runs of braces) fail that at once, without a search.
+bool may_start_placeholder(std::string_view script, std::size_t at) {
+    const std::size_t next = at + kOpening.size();
+    if (next >= script.size()) {
+        return false;
+    }
+    const auto byte = static_cast<unsigned char>(script[next]);
+    // Bytes from 0x80 on may begin white space beyond ASCII; the search decides those.
+    return byte >= 0x80 || byte == 'i' || byte == ' ' || (byte >= '\t' && byte <= '\r');
+}
+
 const Pattern& placeholder_pattern() {
     static const Pattern pattern = *Pattern::compile(R"(\{\{\s*inputs\.(\w+)\s*\}\})");
     return pattern;
@@ -21,6 +34,10 @@ std::expected<std::vector<Placeholder>, std::string> find_placeholders(std::stri
     // time budget, however large the script or however long korvel was paused.
     std::size_t at = script.find(kOpening);
     while (at != std::string_view::npos) {
+        if (!may_start_placeholder(script, at)) {
+            at = script.find(kOpening, at + 1);
+            continue;
+        }
         const auto match = placeholder_pattern().match_at(script, at);
         if (!match) {
             return std::unexpected(match.error());

@@ -5,22 +5,24 @@
 
 namespace korvel {
 
-std::expected<void, KorvelError> run_sequence(ChainHelper helper, std::ostream& out) {
+std::expected<bool, KorvelError> run_sequence(ChainHelper helper, std::ostream& out,
+                                              RunObserver& observer) {
     const Chain chain = Chain::from(std::move(helper));
     if (auto valid = chain.validate(); !valid) {
         return std::unexpected(std::move(valid.error()));
     }
-    const ChainResult result = chain.run();
+    const ChainResult result = chain.run(observer);
     // An interrupted run ends without a document; the command line reports the signal.
     if (interrupt::pending_signal()) {
-        return {};
+        return true;
     }
+    observer.chain_finished(result);
     auto document = serialize(result);
     if (!document) {
         return std::unexpected(std::move(document.error()));
     }
     out << *document << '\n';
-    return {};
+    return result.errors.empty();
 }
 
 }  // namespace korvel

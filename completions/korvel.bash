@@ -12,12 +12,12 @@ _korvel() {
         return 0
     fi
     case $current in
-        --color=*)
+        --progress=* | --color=*)
             COMPREPLY=($(compgen -P "${current%%=*}=" -W $'auto\nalways\nnever' -- "${current#*=}"))
             return 0
             ;;
         -*)
-            local options=$'--check\n--set\n--exit-code\n--color='
+            local options=$'--check\n--set\n--exit-code\n--progress=\n--stream\n--color='
             if [[ $COMP_CWORD -eq 1 ]]; then
                 options+=$'\n-h\n--help\n-V\n--version\n--schema'
             fi

@@ -8,6 +8,7 @@
 #include "chain_schema.hpp"
 #include "cli/check_report.hpp"
 #include "cli/command_line.hpp"
+#include "cli/live_report.hpp"
 #include "cli/palette.hpp"
 #include "cli/parameter_settings.hpp"
 #include "cli/terminal_stream.hpp"
@@ -50,6 +51,8 @@ void print_usage(std::ostream& out, const Palette& colour) {
         << "    --check             Check the chain and report every problem; run nothing\n"
         << "    --set NAME=VALUE    Run with VALUE for the parameter NAME (repeatable)\n"
         << "    --exit-code         Exit with status 2 when the chain's status is \"nok\"\n"
+        << "    --progress=WHEN     Show steps on standard error: auto (default), always, never\n"
+        << "    --stream            Copy each step's output to standard error as it comes\n"
         << "    --color=WHEN        Colour: always (default), never, auto\n";
 }
 
@@ -96,6 +99,19 @@ void warn_about_ignored(std::ostream& err, const std::vector<std::string>& ignor
     err << " (one chain file is read; parameters are set with --set NAME=VALUE)\n";
 }
 
+/// `--progress`: auto is live progress on a terminal, nothing elsewhere.
+ProgressStyle progress_style(When when) {
+    switch (when) {
+        case When::Always:
+            return ProgressStyle::Plain;
+        case When::Never:
+            return ProgressStyle::None;
+        case When::Auto:
+            break;
+    }
+    return is_capable_terminal(STDERR_FILENO) ? ProgressStyle::Live : ProgressStyle::None;
+}
+
 /// Loads, adjusts and runs the chain of `line`; returns the exit status.
 int run_chain(const CommandLine& line, std::ostream& out, std::ostream& err,
               const Palettes& colours) {
@@ -112,7 +128,14 @@ int run_chain(const CommandLine& line, std::ostream& out, std::ostream& err,
     } else if (auto set = apply_settings(line.options.settings, chain->parameters); !set) {
         return report_failure(out, err, colours, set.error());
     } else {
-        outcome = run_sequence(std::move(*chain), out);
+        LiveReport report(err, progress_style(line.options.progress), line.options.stream,
+                          Palette::for_stream(line.options.color == When::Never ? When::Never
+                                                                                : When::Auto,
+                                              STDERR_FILENO));
+        const bool reported = line.options.stream || progress_style(line.options.progress) !=
+                                                         ProgressStyle::None;
+        outcome = run_sequence(std::move(*chain), out, reported ? report : RunObserver::none());
+        report.close();
     }
     if (const auto signal = interrupt::pending_signal()) {
         return stopped_by(*signal);

@@ -28,10 +28,10 @@ expect() {
     fi
 }
 
-expect "--check --color= --exit-code --help --schema --set --version -V -h " "-"
-expect "--schema --set " "--s"
-expect "--check --color= --exit-code --set " "a.yaml" "-"
-expect "--color=always --color=auto " "a.yaml" "--color=a"
+expect "--check --color= --exit-code --help --progress= --schema --set --stream --version -V -h " "-"
+expect "--schema --set --stream " "--s"
+expect "--check --color= --exit-code --progress= --set --stream " "a.yaml" "-"
+expect "--progress=always --progress=auto " "a.yaml" "--progress=a"
 expect "--color=never " "--color=n"
 expect " " "a.yaml" "--set" ""
 expect "a.yaml b.yml chains dir other with space.yaml " ""

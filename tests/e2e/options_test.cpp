@@ -128,12 +128,18 @@ TEST(CommandLineOptions, RefuseMisuseWithNothingRun) {
         {{"--chek", chain}, "Unknown option '--chek': did you mean '--check'?"},
         {{chain, "--exit-cod"}, "Unknown option '--exit-cod': did you mean '--exit-code'?"},
         {{chain, "--colour=never"}, "Unknown option '--colour=never': did you mean '--color'?"},
+        {{chain, "--strem"}, "Unknown option '--strem': did you mean '--stream'?"},
+        {{chain, "--progres=auto"}, "Unknown option '--progres=auto': did you mean '--progress'?"},
         {{"--set", "x", chain}, "Option '--set' needs NAME=VALUE, not 'x'"},
         {{chain, "--set", "=1"}, "Option '--set' needs NAME=VALUE, not '=1'"},
         {{chain, "--set"}, "Option '--set' needs NAME=VALUE"},
         {{chain, "--set", "a=1", "--set", "a=2"}, "Parameter 'a' is set twice"},
-        {{chain, "--color"},
-         "Option '--color' needs a value: --color=auto, --color=always or --color=never"},
+        {{chain, "--progress=sometimes"},
+         "Option '--progress' does not take 'sometimes': use --progress=auto, "
+         "--progress=always or --progress=never"},
+        {{chain, "--progress"},
+         "Option '--progress' needs a value: --progress=auto, --progress=always or "
+         "--progress=never"},
         {{chain, "--color=blue"},
          "Option '--color' does not take 'blue': use --color=auto, --color=always or "
          "--color=never"},

@@ -8,7 +8,8 @@
 namespace korvel::cli {
 namespace {
 
-constexpr std::array<std::string_view, 4> kOptionNames{"check", "set", "exit-code", "color"};
+constexpr std::array<std::string_view, 6> kOptionNames{"check", "set",    "exit-code",
+                                                        "progress", "stream", "color"};
 
 using Parsed = std::expected<void, std::string>;
 
@@ -63,6 +64,7 @@ class Parser {
     std::size_t next_ = 1;
     CommandLine line_;
     bool subject_seen_ = false;
+    bool progress_given_ = false;
     bool color_given_ = false;
 };
 
@@ -104,6 +106,12 @@ Parsed Parser::option(std::string_view arg, bool& handled) {
     }
     if (name == "exit-code") {
         return flag(name, value, line_.options.exit_code);
+    }
+    if (name == "stream") {
+        return flag(name, value, line_.options.stream);
+    }
+    if (name == "progress") {
+        return when(name, value, line_.options.progress, progress_given_);
     }
     if (name == "color") {
         return when(name, value, line_.options.color, color_given_);

@@ -21,6 +21,8 @@ struct ParameterSetting {
 struct RunOptions {
     bool check = false;
     bool exit_code = false;
+    bool stream = false;
+    When progress = When::Auto;
     When color = When::Always;
     std::vector<ParameterSetting> settings;
 };

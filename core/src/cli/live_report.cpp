@@ -1,0 +1,211 @@
+#include "cli/live_report.hpp"
+
+#include <cstdio>
+
+#include "korvel/interrupt.hpp"
+#include "korvel/step.hpp"
+
+namespace korvel::cli {
+namespace {
+
+/// How long a partial line waits for the rest of it before it is shown as it is.
+constexpr std::chrono::milliseconds kPartialLinePause{200};
+/// How often the running step's line and waiting partial lines are looked at.
+constexpr std::chrono::milliseconds kTick{100};
+constexpr std::string_view kClearLine = "\r\x1b[K";
+
+/// "0.4s", "12.0s", "2m05s".
+std::string duration_text(std::uint64_t ms) {
+    char text[32];
+    if (ms < 60'000) {
+        std::snprintf(text, sizeof text, "%llu.%llus", static_cast<unsigned long long>(ms / 1000),
+                      static_cast<unsigned long long>(ms % 1000 / 100));
+    } else {
+        const auto seconds = static_cast<unsigned long long>(ms / 1000);
+        std::snprintf(text, sizeof text, "%llum%02llus", seconds / 60, seconds % 60);
+    }
+    return text;
+}
+
+/// "12s", "2m05s".
+std::string seconds_text(long long seconds) {
+    return seconds < 60 ? std::to_string(seconds) + "s"
+                        : std::to_string(seconds / 60) + "m" + (seconds % 60 < 10 ? "0" : "") +
+                              std::to_string(seconds % 60) + "s";
+}
+
+std::string_view outcome_of(const StepResult& result) {
+    if (!result.error) {
+        return "ok";
+    }
+    return result.error->is<KorvelError::Timeout>() ? "timed out" : "failed";
+}
+
+}  // namespace
+
+LiveReport::LiveReport(std::ostream& err, ProgressStyle style, bool stream, Palette colour)
+    : err_(err), style_(style), stream_(stream), colour_(colour) {}
+
+std::chrono::milliseconds LiveReport::tick() const {
+    return stream_ || style_ == ProgressStyle::Live ? kTick : std::chrono::milliseconds::zero();
+}
+
+void LiveReport::step_started(const std::string& key, const Step& step) {
+    label_ = step.name ? key + " (" + *step.name + ")" : key;
+    prefix_ = key + " | ";
+    started_ = Clock::now();
+    live_seconds_ = -1;
+    std::string text;
+    draw_live_line(text);
+    write(text);
+}
+
+void LiveReport::step_output(OutputStream stream, std::string_view bytes) {
+    if (!stream_) {
+        return;
+    }
+    const auto index = static_cast<std::size_t>(stream);
+    if (pending_[index].empty()) {
+        pending_since_[index] = Clock::now();
+    }
+    pending_[index].append(bytes);
+    if (bytes.find('\n') == std::string_view::npos) {
+        return;
+    }
+    std::string text;
+    take_lines(index, text);
+    draw_live_line(text);
+    write(text);
+}
+
+void LiveReport::step_waiting() {
+    std::string text;
+    for (std::size_t index = 0; index < pending_.size(); ++index) {
+        if (!pending_[index].empty() && Clock::now() - pending_since_[index] >= kPartialLinePause) {
+            take_partial(index, text);
+        }
+    }
+    draw_live_line(text);
+    write(text);
+}
+
+void LiveReport::step_finished(const std::string&, const StepResult& result) {
+    std::string text;
+    for (std::size_t index = 0; index < pending_.size(); ++index) {
+        take_lines(index, text);
+        if (!pending_[index].empty()) {
+            take_partial(index, text);
+        }
+    }
+    make_room(text);
+    // A run that a stop signal ends goes quietly; its step did not fail of itself.
+    if (style_ != ProgressStyle::None && !interrupt::pending_signal()) {
+        const std::string_view outcome = outcome_of(result);
+        text += outcome == "ok" ? colour_.green : colour_.red;
+        text.append(outcome).append(colour_.reset);
+        text += "  " + label_ + "  " + duration_text(result.duration_ms) + "  exit " +
+                std::to_string(result.exit_code) + "\n";
+    }
+    label_.clear();
+    write(text);
+}
+
+void LiveReport::chain_finished(const ChainResult& result) {
+    if (style_ == ProgressStyle::None) {
+        return;
+    }
+    std::string text;
+    make_room(text);
+    const bool ok = result.errors.empty();
+    text += colour_.bold;
+    text += ok ? colour_.green : colour_.red;
+    text.append(result.status()).append(colour_.reset);
+    const std::size_t steps = result.steps.size();
+    text += ": " + std::to_string(steps) + (steps == 1 ? " step" : " steps") + " run in " +
+            duration_text(result.duration_ms) + "\n";
+    write(text);
+}
+
+void LiveReport::close() {
+    std::string text;
+    make_room(text);
+    label_.clear();
+    write(text);
+}
+
+void LiveReport::draw_live_line(std::string& text) {
+    // A partial line stays where it is: it is often a prompt, with the user's answer to come.
+    if (style_ != ProgressStyle::Live || label_.empty() || open_stream_ >= 0) {
+        return;
+    }
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - started_).count();
+    // Whatever else is written first takes the line away (`make_room`), so a line still shown
+    // is the last thing on the screen.
+    if (live_shown_) {
+        if (seconds == live_seconds_) {
+            return;
+        }
+        text += kClearLine;
+    }
+    live_seconds_ = seconds;
+    text += "running " + label_ + " " + seconds_text(seconds);
+    live_shown_ = true;
+}
+
+void LiveReport::make_room(std::string& text) {
+    if (live_shown_) {
+        text += kClearLine;
+        live_shown_ = false;
+    }
+    if (open_stream_ >= 0) {
+        text += '\n';
+        open_stream_ = -1;
+    }
+}
+
+void LiveReport::take_lines(std::size_t stream, std::string& text) {
+    std::string& pending = pending_[stream];
+    const std::size_t last = pending.rfind('\n');
+    if (last == std::string::npos) {
+        return;
+    }
+    std::size_t begin = 0;
+    if (open_stream_ == static_cast<int>(stream)) {
+        // The rest of the line shown in part before.
+        const std::size_t end = pending.find('\n');
+        text.append(pending, 0, end + 1);
+        open_stream_ = -1;
+        begin = end + 1;
+    }
+    if (begin <= last) {
+        make_room(text);
+    }
+    while (begin <= last) {
+        const std::size_t end = pending.find('\n', begin);
+        text += prefix_;
+        text.append(pending, begin, end + 1 - begin);
+        begin = end + 1;
+    }
+    pending.erase(0, last + 1);
+    pending_since_[stream] = Clock::now();
+}
+
+void LiveReport::take_partial(std::size_t stream, std::string& text) {
+    if (open_stream_ != static_cast<int>(stream)) {
+        make_room(text);
+        text += prefix_;
+        open_stream_ = static_cast<int>(stream);
+    }
+    text += pending_[stream];
+    pending_[stream].clear();
+}
+
+void LiveReport::write(const std::string& text) {
+    if (!text.empty()) {
+        err_.write(text.data(), static_cast<std::streamsize>(text.size()));
+        err_.flush();
+    }
+}
+
+}  // namespace korvel::cli

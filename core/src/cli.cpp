@@ -112,6 +112,21 @@ ProgressStyle progress_style(When when) {
     return is_capable_terminal(STDERR_FILENO) ? ProgressStyle::Live : ProgressStyle::None;
 }
 
+/// Runs a loaded chain, showing it on `err` as `options` ask.
+std::expected<bool, KorvelError> run_reported(ChainHelper chain, const RunOptions& options,
+                                              std::ostream& out, std::ostream& err) {
+    const ProgressStyle style = progress_style(options.progress);
+    if (style == ProgressStyle::None && !options.stream) {
+        return run_sequence(std::move(chain), out);
+    }
+    // Progress is coloured only on a terminal: a log keeps plain text.
+    const When colour = options.color == When::Never ? When::Never : When::Auto;
+    LiveReport report(err, style, options.stream, Palette::for_stream(colour, STDERR_FILENO));
+    auto outcome = run_sequence(std::move(chain), out, report);
+    report.close();
+    return outcome;
+}
+
 /// Loads, adjusts and runs the chain of `line`; returns the exit status.
 int run_chain(const CommandLine& line, std::ostream& out, std::ostream& err,
               const Palettes& colours) {
@@ -128,14 +143,7 @@ int run_chain(const CommandLine& line, std::ostream& out, std::ostream& err,
     } else if (auto set = apply_settings(line.options.settings, chain->parameters); !set) {
         return report_failure(out, err, colours, set.error());
     } else {
-        LiveReport report(err, progress_style(line.options.progress), line.options.stream,
-                          Palette::for_stream(line.options.color == When::Never ? When::Never
-                                                                                : When::Auto,
-                                              STDERR_FILENO));
-        const bool reported = line.options.stream || progress_style(line.options.progress) !=
-                                                         ProgressStyle::None;
-        outcome = run_sequence(std::move(*chain), out, reported ? report : RunObserver::none());
-        report.close();
+        outcome = run_reported(std::move(*chain), line.options, out, err);
     }
     if (const auto signal = interrupt::pending_signal()) {
         return stopped_by(*signal);

@@ -21,8 +21,12 @@ namespace {
 class KorvelOnTerminal {
   public:
     KorvelOnTerminal(const std::vector<std::string>& args, const std::string& document_path,
-                     const std::vector<std::string>& environment = {}) {
-        pid_ = ::forkpty(&master_, nullptr, nullptr, nullptr);
+                     const std::vector<std::string>& environment = {},
+                     unsigned short columns = 80) {
+        winsize size{};
+        size.ws_row = 24;
+        size.ws_col = columns;
+        pid_ = ::forkpty(&master_, nullptr, nullptr, &size);
         if (pid_ == 0) {
             ::setenv("TERM", "xterm", 1);
             for (const std::string& entry : environment) {
@@ -140,6 +144,25 @@ TEST(LiveOutput, ProgressOnATerminalRedrawsOnlyTheRunningStep) {
     EXPECT_EQ(without_durations(read_file(dir.path() + "/document.json")),
               without_durations(plain.out));
     EXPECT_EQ(plain.err, "");
+}
+
+TEST(LiveOutput, TheRunningStepsLineFitsTheTerminal) {
+    const TempDir dir;
+    const std::string chain = dir.write("chain.yaml", R"(steps:
+  build:
+    name: "a name far longer than the forty columns of this terminal\nwith a line break"
+    type: bash
+    script: sleep 0.3
+)");
+    KorvelOnTerminal korvel({chain}, dir.path() + "/document.json", {}, 40);
+    EXPECT_EQ(korvel.finish(), 0);
+    const std::string& screen = korvel.screen();
+    const std::string live = screen.substr(0, screen.find("\r\x1b[K"));
+    EXPECT_EQ(live, "running build (a name far longer than t");
+    EXPECT_NE(screen.find("build (a name far longer than the forty columns of this terminal "
+                          "with a line break)  0."),
+              std::string::npos)
+        << screen;
 }
 
 TEST(LiveOutput, ProgressAlwaysWritesPlainLinesAndNeverWritesNothing) {

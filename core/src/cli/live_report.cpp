@@ -1,5 +1,8 @@
 #include "cli/live_report.hpp"
 
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "korvel/interrupt.hpp"
@@ -34,6 +37,29 @@ std::string seconds_text(long long seconds) {
                               std::to_string(seconds % 60) + "s";
 }
 
+/// Columns of the terminal on standard error; 80 when it does not say.
+std::size_t terminal_width() {
+    winsize size{};
+    if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
+        return size.ws_col;
+    }
+    return 80;
+}
+
+/// `line` cut to fewer characters than `width`: a line that wrapped could not be cleared in
+/// place. Characters are counted as UTF-8 sequences, which is right for most text.
+std::string fitted(std::string line, std::size_t width) {
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const bool starts_character = (static_cast<unsigned char>(line[i]) & 0xC0) != 0x80;
+        if (starts_character && ++characters >= width) {
+            line.resize(i);
+            break;
+        }
+    }
+    return line;
+}
+
 std::string_view outcome_of(const StepResult& result) {
     if (!result.error) {
         return "ok";
@@ -52,6 +78,12 @@ std::chrono::milliseconds LiveReport::tick() const {
 
 void LiveReport::step_started(const std::string& key, const Step& step) {
     label_ = step.name ? key + " (" + *step.name + ")" : key;
+    // A line break or an escape in a key or name would break the line it is shown on.
+    for (char& c : label_) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+            c = ' ';
+        }
+    }
     prefix_ = key + " | ";
     started_ = Clock::now();
     live_seconds_ = -1;
@@ -149,7 +181,7 @@ void LiveReport::draw_live_line(std::string& text) {
         text += kClearLine;
     }
     live_seconds_ = seconds;
-    text += "running " + label_ + " " + seconds_text(seconds);
+    text += fitted("running " + label_ + " " + seconds_text(seconds), terminal_width());
     live_shown_ = true;
 }
 

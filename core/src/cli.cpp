@@ -212,7 +212,7 @@ int main(std::span<const std::string_view> args, std::ostream& out, std::ostream
         return report_failure(out, err, Palettes(When::Always), "Out of memory");
     }
     // After an error report the banner is not worth a second one.
-    if (status != 1 && !out.flush()) {
+    if ((status == 0 || status == kChainFailedStatus) && !out.flush()) {
         if (const auto signal = interrupt::pending_signal()) {
             return stopped_by(*signal);
         }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <expected>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,9 +41,11 @@ struct ChainResult {
     [[nodiscard]] std::string_view status() const;
 };
 
-/// The result document: pretty JSON with two-space indentation, "{}" and "[]" for empty
-/// containers, non-ASCII text as UTF-8, no line feed at the end. Fails with `JsonSerialize`
-/// when a text is not valid UTF-8.
-[[nodiscard]] std::expected<std::string, KorvelError> serialize(const ChainResult& result);
+/// Writes the result document to `out`: pretty JSON with two-space indentation, "{}" and "[]"
+/// for empty containers, non-ASCII text as UTF-8, no line feed at the end. Every text is checked
+/// first: when one is not valid UTF-8, nothing is written and this fails with `JsonSerialize`.
+/// A failed write leaves `out` bad, with the failing write's `errno`, and ends the writing.
+[[nodiscard]] std::expected<void, KorvelError> write_document(const ChainResult& result,
+                                                              std::ostream& out);
 
 }  // namespace korvel

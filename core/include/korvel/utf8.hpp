@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -7,6 +8,11 @@ namespace korvel::utf8 {
 
 /// Whether `bytes` is well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
 [[nodiscard]] bool is_valid(std::string_view bytes);
+
+/// Where `bytes` stops being well-formed UTF-8: the index of the first byte that no well-formed
+/// text could hold there, or `bytes.size()` when the text ends inside a character. `npos` when
+/// all of it is well-formed.
+[[nodiscard]] std::size_t first_fault(std::string_view bytes);
 
 /// `bytes` as UTF-8 text: each maximal ill-formed subpart becomes one U+FFFD. Well-formed input
 /// is handed back as it is, without a copy.

@@ -171,4 +171,11 @@ std::string_view trim_white_space(std::string_view text) {
     return text;
 }
 
+void trim_white_space_in_place(std::string& text) {
+    const std::string_view trimmed = trim_white_space(text);
+    const auto start = static_cast<std::size_t>(trimmed.data() - text.data());
+    text.resize(start + trimmed.size());
+    text.erase(0, start);
+}
+
 }  // namespace korvel::utf8

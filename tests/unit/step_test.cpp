@@ -76,6 +76,8 @@ TEST(StepExtractOutputs, CapturesTheFirstGroupAndRemovesEveryOccurrenceOfTheMatc
         {R"((?:v)=(\d))", "v=3", "3", ""},              // a non-capturing group does not
         {R"((x*))", "abc", "", "abc"},                  // an empty match removes nothing
         {R"((\w+)$)", "one\ntwo", "two", "one\n"},      // '$' only at the very end
+        {"(ab)", "ababxab", "ab", "x"},                 // side by side and at both ends
+        {"(ab)", "aabb", "ab", "ab"},                   // what a removal joins stays
     };
     for (const auto& c : cases) {
         const Step step = step_with("true", outputs({{"o", c.pattern}}));

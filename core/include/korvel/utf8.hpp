@@ -22,4 +22,7 @@ namespace korvel::utf8 {
 /// UTF-8; the result views the same characters.
 [[nodiscard]] std::string_view trim_white_space(std::string_view text);
 
+/// Trims `text` as `trim_white_space` does, in its own storage: a large text is not copied.
+void trim_white_space_in_place(std::string& text);
+
 }  // namespace korvel::utf8

@@ -39,10 +39,15 @@ struct Stream {
     std::string bytes;
 };
 
-/// One read of what `stream` has ready; closes it at end of file.
+/// One read of what `stream` has ready, straight into the end of its bytes; closes it at end of
+/// file.
 std::expected<void, std::error_code> read_ready(Stream& stream) {
-    std::array<char, kReadChunk> buffer;
-    const ssize_t count = ::read(stream.fd->get(), buffer.data(), buffer.size());
+    const std::size_t before = stream.bytes.size();
+    ssize_t count = 0;
+    stream.bytes.resize_and_overwrite(before + kReadChunk, [&](char* bytes, std::size_t) {
+        count = ::read(stream.fd->get(), bytes + before, kReadChunk);
+        return before + static_cast<std::size_t>(std::max<ssize_t>(count, 0));
+    });
     if (count < 0) {
         if (errno == EINTR || errno == EAGAIN) {
             return {};
@@ -51,10 +56,17 @@ std::expected<void, std::error_code> read_ready(Stream& stream) {
     }
     if (count == 0) {
         stream.fd->reset();
-        return {};
     }
-    stream.bytes.append(buffer.data(), static_cast<std::size_t>(count));
     return {};
+}
+
+/// The bytes of `stream`, handed over. A short output gives back the room its read took, as
+/// a chain of many steps keeps every output until its document is written.
+std::string kept(Stream& stream) {
+    if (stream.bytes.size() < kReadChunk) {
+        stream.bytes.shrink_to_fit();
+    }
+    return std::move(stream.bytes);
 }
 
 int poll_timeout_ms(Clock::time_point now, Clock::time_point until,
@@ -107,8 +119,7 @@ std::expected<CollectedOutput, KorvelError> Watch::run() {
         }
         const Clock::time_point now = Clock::now();
         if (exit_ && (streams_closed() || now >= give_up_output_at_)) {
-            return CollectedOutput{*exit_, std::move(streams_[0].bytes),
-                                   std::move(streams_[1].bytes)};
+            return CollectedOutput{*exit_, kept(streams_[0]), kept(streams_[1])};
         }
         if (!exit_ && now >= deadline_) {
             return stop_at_time_limit();
@@ -189,7 +200,7 @@ CollectedOutput Watch::stop_at_time_limit() {
             }
         }
     }
-    return CollectedOutput{{}, std::move(streams_[0].bytes), std::move(streams_[1].bytes), true};
+    return CollectedOutput{{}, kept(streams_[0]), kept(streams_[1]), true};
 }
 
 std::expected<void, KorvelError> Watch::check_stop() {

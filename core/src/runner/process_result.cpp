@@ -42,15 +42,11 @@ std::string without_noise_lines(std::string_view text) {
     return kept;
 }
 
-/// Trims `text` in place, so that large output is not copied again.
 std::optional<std::string> trimmed_or_absent(std::string text) {
-    const std::string_view trimmed = utf8::trim_white_space(text);
-    if (trimmed.empty()) {
+    utf8::trim_white_space_in_place(text);
+    if (text.empty()) {
         return std::nullopt;
     }
-    const auto start = static_cast<std::size_t>(trimmed.data() - text.data());
-    text.resize(start + trimmed.size());
-    text.erase(0, start);
     return text;
 }
 

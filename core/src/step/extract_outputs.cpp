@@ -1,24 +1,37 @@
+#include <string.h>
+
+#include <cstring>
+
 #include "korvel/pattern_cache.hpp"
 #include "korvel/step.hpp"
 
 namespace korvel {
 namespace {
 
-/// Removes every non-overlapping occurrence of `text`, scanning left to right.
+/// Removes every non-overlapping occurrence of `text`, scanning left to right. The text left
+/// is moved down within `haystack`; its part not yet scanned is never written to.
 void remove_occurrences(std::string& haystack, std::string_view text) {
     if (text.empty()) {
         return;
     }
-    std::string kept;
-    kept.reserve(haystack.size());
-    std::size_t at = 0;
-    for (std::size_t found = haystack.find(text); found != std::string::npos;
-         found = haystack.find(text, at)) {
-        kept.append(haystack, at, found - at);
+    char* const begin = haystack.data();
+    char* const end = begin + haystack.size();
+    char* kept_end = begin;
+    const char* at = begin;
+    for (;;) {
+        const auto* found = static_cast<const char*>(
+            ::memmem(at, static_cast<std::size_t>(end - at), text.data(), text.size()));
+        const char* const run_end = found != nullptr ? found : end;
+        if (kept_end != at) {
+            std::memmove(kept_end, at, static_cast<std::size_t>(run_end - at));
+        }
+        kept_end += run_end - at;
+        if (found == nullptr) {
+            break;
+        }
         at = found + text.size();
     }
-    kept.append(haystack, at);
-    haystack = std::move(kept);
+    haystack.resize(static_cast<std::size_t>(kept_end - begin));
 }
 
 KorvelError execution_error(std::string message) {

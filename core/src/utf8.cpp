@@ -59,14 +59,15 @@ Scan scan_at(std::string_view bytes, std::size_t at) {
     return {taken, taken == length};
 }
 
-/// How many bytes `bytes` starts with that are ASCII, taken eight at a time: most output is.
+/// How many bytes `bytes` starts with that are ASCII, taken 32 at a time: most output is.
 std::size_t ascii_prefix(std::string_view bytes) {
     constexpr std::uint64_t kHighBits = 0x8080808080808080;
+    constexpr std::size_t kBlock = 32;
     std::size_t at = 0;
-    for (; at + 8 <= bytes.size(); at += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, bytes.data() + at, sizeof word);
-        if ((word & kHighBits) != 0) {
+    for (; at + kBlock <= bytes.size(); at += kBlock) {
+        std::uint64_t words[4];
+        std::memcpy(words, bytes.data() + at, kBlock);
+        if (((words[0] | words[1] | words[2] | words[3]) & kHighBits) != 0) {
             break;
         }
     }

@@ -136,19 +136,15 @@ std::size_t first_fault(std::string_view bytes) {
 
 bool is_valid(std::string_view bytes) { return first_fault(bytes) == std::string_view::npos; }
 
-std::string decode_lossy(std::string bytes) {
+OutputText decode_lossy(OutputText bytes) {
     if (is_valid(bytes)) {
         return bytes;
     }
-    std::string text;
-    text.reserve(bytes.size() + bytes.size() / 2);
-    for (std::size_t at = 0; at < bytes.size();) {
-        const Scan scan = scan_at(bytes, at);
-        if (scan.valid) {
-            text.append(bytes, at, scan.length);
-        } else {
-            text.append(kReplacement);
-        }
+    const std::string_view input = bytes;
+    OutputText text;
+    for (std::size_t at = 0; at < input.size();) {
+        const Scan scan = scan_at(input, at);
+        text.append(scan.valid ? input.substr(at, scan.length) : kReplacement);
         at += scan.length;
     }
     return text;
@@ -172,11 +168,11 @@ std::string_view trim_white_space(std::string_view text) {
     return text;
 }
 
-void trim_white_space_in_place(std::string& text) {
+void trim_white_space_in_place(OutputText& text) {
     const std::string_view trimmed = trim_white_space(text);
-    const auto start = static_cast<std::size_t>(trimmed.data() - text.data());
-    text.resize(start + trimmed.size());
-    text.erase(0, start);
+    const auto start = static_cast<std::size_t>(trimmed.data() - text.view().data());
+    text.truncate(start + trimmed.size());
+    text.drop_front(start);
 }
 
 }  // namespace korvel::utf8

@@ -209,7 +209,7 @@ struct DocumentCase {
     ChainResult result;
 };
 
-StepResult step_printing(std::string text) {
+StepResult step_printing(OutputText text) {
     StepResult step;
     step.stdout_text = std::move(text);
     return step;

@@ -10,6 +10,7 @@
 
 #include "korvel/errors.hpp"
 #include "korvel/ordered_map.hpp"
+#include "korvel/output_text.hpp"
 
 namespace korvel {
 
@@ -22,8 +23,8 @@ struct StepResult {
     OrderedMap<std::string> inputs;
     OrderedMap<std::string> outputs;
     // Written under "stdout" and "stderr"; those names are macros of the C library.
-    std::optional<std::string> stdout_text;
-    std::optional<std::string> stderr_text;
+    std::optional<OutputText> stdout_text;
+    std::optional<OutputText> stderr_text;
     std::optional<KorvelError> error;
 };
 

@@ -36,18 +36,13 @@ KorvelError execution_failure(std::string_view what, const std::error_code& erro
 
 struct Stream {
     UniqueFd* fd;
-    std::string bytes;
+    OutputText bytes;
 };
 
 /// One read of what `stream` has ready, straight into the end of its bytes; closes it at end of
 /// file.
 std::expected<void, std::error_code> read_ready(Stream& stream) {
-    const std::size_t before = stream.bytes.size();
-    ssize_t count = 0;
-    stream.bytes.resize_and_overwrite(before + kReadChunk, [&](char* bytes, std::size_t) {
-        count = ::read(stream.fd->get(), bytes + before, kReadChunk);
-        return before + static_cast<std::size_t>(std::max<ssize_t>(count, 0));
-    });
+    const ssize_t count = ::read(stream.fd->get(), stream.bytes.room(kReadChunk), kReadChunk);
     if (count < 0) {
         if (errno == EINTR || errno == EAGAIN) {
             return {};
@@ -57,14 +52,15 @@ std::expected<void, std::error_code> read_ready(Stream& stream) {
     if (count == 0) {
         stream.fd->reset();
     }
+    stream.bytes.extend(static_cast<std::size_t>(count));
     return {};
 }
 
 /// The bytes of `stream`, handed over. A short output gives back the room its read took, as
 /// a chain of many steps keeps every output until its document is written.
-std::string kept(Stream& stream) {
+OutputText kept(Stream& stream) {
     if (stream.bytes.size() < kReadChunk) {
-        stream.bytes.shrink_to_fit();
+        stream.bytes.shrink();
     }
     return std::move(stream.bytes);
 }

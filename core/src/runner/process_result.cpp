@@ -20,8 +20,8 @@ bool is_noise(std::string_view line) {
 }
 
 /// `text` without its noise lines; CR LF line ends come out as LF.
-std::string without_noise_lines(std::string_view text) {
-    std::string kept;
+OutputText without_noise_lines(std::string_view text) {
+    OutputText kept;
     bool first = true;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
@@ -34,15 +34,15 @@ std::string without_noise_lines(std::string_view text) {
             continue;
         }
         if (!first) {
-            kept += '\n';
+            kept.append("\n");
         }
-        kept += line;
+        kept.append(line);
         first = false;
     }
     return kept;
 }
 
-std::optional<std::string> trimmed_or_absent(std::string text) {
+std::optional<OutputText> trimmed_or_absent(OutputText text) {
     utf8::trim_white_space_in_place(text);
     if (text.empty()) {
         return std::nullopt;
@@ -52,12 +52,12 @@ std::optional<std::string> trimmed_or_absent(std::string text) {
 
 }  // namespace
 
-RunOutcome process_result(const ChildExit& exit, std::string stdout_bytes,
-                          std::string stderr_bytes) {
+RunOutcome process_result(const ChildExit& exit, OutputText stdout_bytes,
+                          OutputText stderr_bytes) {
     RunOutcome outcome;
     outcome.exit_code = exit.signal != 0 ? -1 : exit.exit_status;
     outcome.stdout = trimmed_or_absent(utf8::decode_lossy(std::move(stdout_bytes)));
-    const std::string error_text = utf8::decode_lossy(std::move(stderr_bytes));
+    const OutputText error_text = utf8::decode_lossy(std::move(stderr_bytes));
     outcome.stderr = trimmed_or_absent(without_noise_lines(error_text));
     return outcome;
 }

@@ -34,7 +34,7 @@ StepResult Step::run(const OrderedMap<std::string>& resolved_inputs, std::uint64
         result.stderr_text = std::move(outcome.error().stderr);
         return result;
     }
-    std::string kept = std::move(outcome->stdout).value_or(std::string());
+    OutputText kept = std::move(outcome->stdout).value_or(OutputText());
     auto captured = extract_outputs(kept, patterns);
     if (captured) {
         result.outputs = std::move(*captured);

@@ -43,13 +43,14 @@ print(re.search(r"marker=(\w+)", text).group(1))
 )py";
 
 /// Goal: korvel takes at most 0.5 times as long as the Python program, and holds at most 1.3
-/// bytes resident per output byte. The step prints `state.range(0)` MB of 80-byte lines and a
-/// marker line at the end; the document goes to /dev/null. Each repetition runs both once;
+/// bytes resident per output byte. The step prints `state.range(0)` MB of 80-byte lines made of
+/// the character `state.range(1)` and a marker line at the end; the document goes to /dev/null.
+/// Lines of 'm', the pattern's first character, make every byte a place where a match may start. Each repetition runs both once;
 /// the counters are medians of the pairs.
 void LargeOutputAgainstPython(benchmark::State& state) {
     const auto megabytes = static_cast<std::size_t>(state.range(0));
     const testing::TempDir dir;
-    const std::string line(79, 'o');
+    const std::string line(79, static_cast<char>(state.range(1)));
     std::string output;
     output.reserve(megabytes * 1'000'000 + 100);
     while (output.size() < megabytes * 1'000'000) {
@@ -82,7 +83,8 @@ void LargeOutputAgainstPython(benchmark::State& state) {
     state.counters["rss_per_output_byte"] = median(rss_per_byte);
 }
 BENCHMARK(LargeOutputAgainstPython)
-    ->Arg(50)
+    ->Args({50, 'o'})
+    ->Args({50, 'm'})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);

@@ -58,10 +58,10 @@ Json step_of(const StepResult& step) {
         object["outputs"] = object_of(step.outputs);
     }
     if (step.stdout_text) {
-        object["stdout"] = *step.stdout_text;
+        object["stdout"] = std::string(step.stdout_text->view());
     }
     if (step.stderr_text) {
-        object["stderr"] = *step.stderr_text;
+        object["stderr"] = std::string(step.stderr_text->view());
     }
     if (step.error) {
         object["error"] = error_of(*step.error);

@@ -19,8 +19,14 @@ bool is_noise(std::string_view line) {
     return false;
 }
 
-/// `text` without its noise lines; CR LF line ends come out as LF.
-OutputText without_noise_lines(std::string_view text) {
+/// `text` without its noise lines; CR LF line ends come out as LF. The line feed that ends the
+/// last line may go: the text is trimmed afterwards.
+OutputText without_noise_lines(OutputText error_text) {
+    std::string_view text = error_text;
+    // Most standard error has neither, and is then kept as it is rather than copied.
+    if (text.find('\r') == std::string_view::npos && !is_noise(text)) {
+        return error_text;
+    }
     OutputText kept;
     bool first = true;
     while (!text.empty()) {
@@ -57,8 +63,8 @@ RunOutcome process_result(const ChildExit& exit, OutputText stdout_bytes,
     RunOutcome outcome;
     outcome.exit_code = exit.signal != 0 ? -1 : exit.exit_status;
     outcome.stdout = trimmed_or_absent(utf8::decode_lossy(std::move(stdout_bytes)));
-    const OutputText error_text = utf8::decode_lossy(std::move(stderr_bytes));
-    outcome.stderr = trimmed_or_absent(without_noise_lines(error_text));
+    outcome.stderr =
+        trimmed_or_absent(without_noise_lines(utf8::decode_lossy(std::move(stderr_bytes))));
     return outcome;
 }
 

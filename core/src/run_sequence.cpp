@@ -17,11 +17,10 @@ std::expected<bool, KorvelError> run_sequence(ChainHelper helper, std::ostream& 
         return true;
     }
     observer.chain_finished(result);
-    auto document = serialize(result);
-    if (!document) {
-        return std::unexpected(std::move(document.error()));
+    if (auto written = write_document(result, out); !written) {
+        return std::unexpected(std::move(written.error()));
     }
-    out << *document << '\n';
+    out << '\n';
     return result.errors.empty();
 }
 

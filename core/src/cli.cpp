@@ -51,7 +51,7 @@ void print_usage(std::ostream& out, const Palette& colour) {
         << "    --check             Check the chain and report every problem; run nothing\n"
         << "    --set NAME=VALUE    Run with VALUE for the parameter NAME (repeatable)\n"
         << "    --exit-code         Exit with status 2 when the chain's status is \"nok\"\n"
-        << "    --progress=WHEN     Show steps on standard error: auto (default), always, never\n"
+        << "    --progress=WHEN     Show steps on standard error: auto, always or never\n"
         << "    --stream            Copy each step's output to standard error as it comes\n"
         << "    --color=WHEN        Colour: always (default), never, auto\n";
 }

@@ -161,11 +161,16 @@ TEST(CommandLineOptions, ArgumentsAfterTheFileAreIgnoredQuietlyOffATerminal) {
     EXPECT_EQ(extra.status, 0);
 }
 
-TEST(CommandLineOptions, OptionsBeforeARequestApplyToIt) {
-    KorvelOptions options;
-    const KorvelRun run = run_korvel({"--color=never", "-V", "--chek"}, options);
-    EXPECT_EQ(run.out, "korvel 0.9.0\n");
-    EXPECT_EQ(run.status, 0);
+TEST(CommandLineOptions, OptionsAroundARequestApplyToItAndNothingElseIsRead) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--color=never", "-V", "--chek"},
+          std::vector<std::string>{"-V", "--color=never", "--set", "missing.yaml"},
+          std::vector<std::string>{"--version", "--color=blue", "--color=never"}}) {
+        const KorvelRun run = run_korvel(args);
+        EXPECT_EQ(run.out, "korvel 0.9.0\n") << ::testing::PrintToString(args);
+        EXPECT_EQ(run.err, "") << ::testing::PrintToString(args);
+        EXPECT_EQ(run.status, 0) << ::testing::PrintToString(args);
+    }
 }
 
 TEST(StandardInput, DashReadsTheChainFromIt) {

@@ -71,16 +71,15 @@ class Parser {
 std::expected<CommandLine, std::string> Parser::parse() {
     while (next_ < args_.size()) {
         const std::string_view arg = args_[next_++];
+        // After a help, version or schema request the rest is not the user's concern any more:
+        // a well-formed option still counts (`--help --color=never`), nothing else is read.
+        const bool answered = subject_seen_ && line_.request != Request::Run;
         bool handled = false;
-        if (auto parsed = option(arg, handled); !parsed) {
+        if (auto parsed = option(arg, handled); !parsed && !answered) {
             return std::unexpected(std::move(parsed.error()));
         }
-        if (handled) {
-            continue;
-        }
-        positional(arg);
-        if (subject_seen_ && line_.request != Request::Run) {
-            break;
+        if (!handled && !answered) {
+            positional(arg);
         }
     }
     if (!subject_seen_ && args_.size() > 1) {

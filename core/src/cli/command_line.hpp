@@ -42,8 +42,8 @@ struct CommandLine {
 
 /// Parses `args` (`args[0]` is the program's name). Options may stand before or after the
 /// file name; the first other argument decides the request as it always has ("-h", "--help",
-/// "-V", "--version", "--schema", else the file name), and after a help, version or schema
-/// request nothing more is read. Fails with the message of an error report for a misspelt
+/// "-V", "--version", "--schema", else the file name). After a help, version or schema request
+/// only well-formed options still count; nothing else is read. Fails with the message of an error report for a misspelt
 /// option, a missing or malformed value, or an option given twice.
 [[nodiscard]] std::expected<CommandLine, std::string> parse_command_line(
     std::span<const std::string_view> args);

@@ -146,6 +146,22 @@ TEST(LiveOutput, ProgressOnATerminalRedrawsOnlyTheRunningStep) {
     EXPECT_EQ(plain.err, "");
 }
 
+// An editor or a pager in a step had its screen overwritten every second.
+TEST(LiveOutput, AFullScreenProgramKeepsTheScreenToItself) {
+    const TempDir dir;
+    const std::string chain = dir.write("chain.yaml", R"(steps:
+  edit:
+    type: bash
+    script: stty -icanon; sleep 2.5; stty icanon
+)");
+    KorvelOnTerminal korvel({chain}, dir.path() + "/document.json");
+    EXPECT_EQ(korvel.finish(), 0);
+    EXPECT_NE(korvel.screen().find("running edit 0s"), std::string::npos) << korvel.screen();
+    EXPECT_EQ(korvel.screen().find("running edit 1s"), std::string::npos) << korvel.screen();
+    EXPECT_EQ(korvel.screen().find("running edit 2s"), std::string::npos) << korvel.screen();
+    EXPECT_NE(korvel.screen().find("ok\x1b[0m  edit  2."), std::string::npos) << korvel.screen();
+}
+
 TEST(LiveOutput, TheRunningStepsLineFitsTheTerminal) {
     const TempDir dir;
     const std::string chain = dir.write("chain.yaml", R"(steps:

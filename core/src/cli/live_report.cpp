@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "cli/terminal_stream.hpp"
 #include "korvel/interrupt.hpp"
 #include "korvel/step.hpp"
 
@@ -175,7 +176,8 @@ void LiveReport::draw_live_line(std::string& text) {
     // Whatever else is written first takes the line away (`make_room`), so a line still shown
     // is the last thing on the screen.
     if (live_shown_) {
-        if (seconds == live_seconds_) {
+        // A step running an editor or a pager owns the screen; the line waits until it ends.
+        if (seconds == live_seconds_ || !is_in_line_mode(STDERR_FILENO)) {
             return;
         }
         text += kClearLine;

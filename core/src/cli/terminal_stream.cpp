@@ -1,5 +1,6 @@
 #include "cli/terminal_stream.hpp"
 
+#include <termios.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -8,6 +9,11 @@
 namespace korvel::cli {
 
 bool is_terminal(int fd) { return ::isatty(fd) == 1; }
+
+bool is_in_line_mode(int fd) {
+    termios mode{};
+    return ::tcgetattr(fd, &mode) != 0 || (mode.c_lflag & ICANON) != 0;
+}
 
 bool is_capable_terminal(int fd) {
     const char* term = std::getenv("TERM");

@@ -149,17 +149,24 @@ TEST(LiveOutput, ProgressOnATerminalRedrawsOnlyTheRunningStep) {
 // An editor or a pager in a step had its screen overwritten every second.
 TEST(LiveOutput, AFullScreenProgramKeepsTheScreenToItself) {
     const TempDir dir;
+    // What the step shows itself goes to the terminal directly, as an editor's screen does.
     const std::string chain = dir.write("chain.yaml", R"(steps:
   edit:
     type: bash
-    script: stty -icanon; sleep 2.5; stty icanon
+    script: |
+      stty -icanon; printf 'EDITOR-ON' > /dev/tty
+      sleep 2.5
+      printf 'EDITOR-OFF' > /dev/tty; stty icanon
 )");
     KorvelOnTerminal korvel({chain}, dir.path() + "/document.json");
     EXPECT_EQ(korvel.finish(), 0);
-    EXPECT_NE(korvel.screen().find("running edit 0s"), std::string::npos) << korvel.screen();
-    EXPECT_EQ(korvel.screen().find("running edit 1s"), std::string::npos) << korvel.screen();
-    EXPECT_EQ(korvel.screen().find("running edit 2s"), std::string::npos) << korvel.screen();
-    EXPECT_NE(korvel.screen().find("ok\x1b[0m  edit  2."), std::string::npos) << korvel.screen();
+    const std::string& screen = korvel.screen();
+    const std::size_t on = screen.find("EDITOR-ON");
+    const std::size_t off = screen.find("EDITOR-OFF");
+    ASSERT_NE(on, std::string::npos) << screen;
+    ASSERT_NE(off, std::string::npos) << screen;
+    EXPECT_EQ(screen.substr(on, off - on), "EDITOR-ON") << screen;
+    EXPECT_NE(screen.find("ok\x1b[0m  edit  2."), std::string::npos) << screen;
 }
 
 TEST(LiveOutput, TheRunningStepsLineFitsTheTerminal) {

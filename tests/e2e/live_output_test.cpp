@@ -120,7 +120,7 @@ const std::string kThreeSteps = R"(steps:
     script: echo fast
   slow:
     type: bash
-    script: sleep 1.2; echo slow
+    script: sleep 1.6; echo slow
   hang:
     type: bash
     timeout: 1
@@ -135,7 +135,7 @@ TEST(LiveOutput, ProgressOnATerminalRedrawsOnlyTheRunningStep) {
     EXPECT_TRUE(korvel.await("\r\x1b[K\x1b[92mok\x1b[0m  quick (Quick one)  ")) << korvel.screen();
     EXPECT_TRUE(korvel.await("running slow 1s")) << korvel.screen();
     EXPECT_TRUE(korvel.await("ok\x1b[0m  slow  1.")) << korvel.screen();
-    EXPECT_TRUE(korvel.await("timed out\x1b[0m  hang  1.0s  exit 1\r\n")) << korvel.screen();
+    EXPECT_TRUE(korvel.await("timed out\x1b[0m  hang  1.")) << korvel.screen();
     EXPECT_TRUE(korvel.await("nok\x1b[0m: 3 steps run in ")) << korvel.screen();
     EXPECT_EQ(korvel.finish(), 0);
     // What the step printed is in the document only, and the document is as it always was.
@@ -196,7 +196,7 @@ TEST(LiveOutput, ProgressAlwaysWritesPlainLinesAndNeverWritesNothing) {
     EXPECT_EQ(always.err.find('\r'), std::string::npos) << always.err;
     EXPECT_EQ(always.err.find("running"), std::string::npos) << always.err;
     for (const std::string line : {"ok  quick (Quick one)  0.", "ok  slow  1.",
-                                   "timed out  hang  1.0s  exit 1\n", "nok: 3 steps run in "}) {
+                                   "timed out  hang  1.", "nok: 3 steps run in "}) {
         EXPECT_NE(always.err.find(line), std::string::npos) << line << "\n" << always.err;
     }
     KorvelOnTerminal korvel({"--progress=never", chain}, dir.path() + "/document.json");

@@ -229,6 +229,22 @@ TEST(LiveOutput, StreamShowsLinesAsTheyComeAndAPromptBeforeItsAnswer) {
     EXPECT_NE(document.find("\"stderr\": \"warn\\nName?\""), std::string::npos) << document;
 }
 
+// With the terminal's tostop flag set, writing from the background stops the writer; korvel
+// writes its lines while the step holds the terminal.
+TEST(LiveOutput, ATerminalThatStopsBackgroundWritersDoesNotStopKorvel) {
+    const TempDir dir;
+    const std::string chain = dir.write("chain.yaml", R"(steps:
+  a:
+    type: bash
+    script: stty tostop; echo one; sleep 1.3; echo two; stty -tostop
+)");
+    KorvelOnTerminal korvel({"--stream", chain}, dir.path() + "/document.json");
+    EXPECT_TRUE(korvel.await("a | one\r\n")) << korvel.screen();
+    EXPECT_TRUE(korvel.await("a | two\r\n")) << korvel.screen();
+    EXPECT_TRUE(korvel.await("ok\x1b[0m  a  1.")) << korvel.screen();
+    EXPECT_EQ(korvel.finish(), 0);
+}
+
 TEST(LiveOutput, CtrlCLeavesNoHalfDrawnLine) {
     const TempDir dir;
     const std::string chain = dir.write("chain.yaml", R"(steps:

@@ -1,8 +1,10 @@
 #include "cli/live_report.hpp"
 
+#include <pthread.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 
 #include "cli/terminal_stream.hpp"
@@ -236,10 +238,19 @@ void LiveReport::take_partial(std::size_t stream, std::string& text) {
 }
 
 void LiveReport::write(const std::string& text) {
-    if (!text.empty()) {
-        err_.write(text.data(), static_cast<std::streamsize>(text.size()));
-        err_.flush();
+    if (text.empty()) {
+        return;
     }
+    // While a step holds the terminal korvel writes from the background, which a terminal
+    // set to `tostop` answers with SIGTTOU, stopping korvel; blocked, the write goes through.
+    sigset_t ttou;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    sigset_t previous;
+    pthread_sigmask(SIG_BLOCK, &ttou, &previous);
+    err_.write(text.data(), static_cast<std::streamsize>(text.size()));
+    err_.flush();
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
 }  // namespace korvel::cli

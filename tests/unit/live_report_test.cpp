@@ -58,6 +58,17 @@ TEST(LiveReport, ShowsAPartialLineAfterAPauseAndGoesOnWithItsRest) {
     EXPECT_EQ(err.str(), "ask | Name? \nask | hello\nask | again? \n");
 }
 
+TEST(LiveReport, ShowsKeysAndNamesWithControlCharactersOnOneLine) {
+    std::ostringstream err;
+    LiveReport report(err, ProgressStyle::Plain, true, Palette{});
+    Step step;
+    step.name = "two\nlines\x1b[2J";
+    report.step_started("k\ney", step);
+    report.step_output(OutputStream::Stdout, "out\n");
+    report.step_finished("k\ney", finished(0));
+    EXPECT_EQ(err.str(), "k ey | out\nok  k ey (two lines [2J)  1.2s  exit 0\n");
+}
+
 TEST(LiveReport, NamesEachOutcomeAndTheChainsStatus) {
     std::ostringstream err;
     LiveReport report(err, ProgressStyle::Plain, false, Palette{});

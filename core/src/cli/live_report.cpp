@@ -33,6 +33,17 @@ std::string duration_text(std::uint64_t ms) {
     return text;
 }
 
+/// `text` with control characters as spaces: a line break or an escape in a key or a name
+/// would break the line it is shown on.
+std::string printable(std::string text) {
+    for (char& c : text) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+            c = ' ';
+        }
+    }
+    return text;
+}
+
 /// "12s", "2m05s".
 std::string seconds_text(long long seconds) {
     return seconds < 60 ? std::to_string(seconds) + "s"
@@ -80,14 +91,9 @@ std::chrono::milliseconds LiveReport::tick() const {
 }
 
 void LiveReport::step_started(const std::string& key, const Step& step) {
-    label_ = step.name ? key + " (" + *step.name + ")" : key;
-    // A line break or an escape in a key or name would break the line it is shown on.
-    for (char& c : label_) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
-            c = ' ';
-        }
-    }
-    prefix_ = key + " | ";
+    const std::string shown_key = printable(key);
+    label_ = step.name ? shown_key + " (" + printable(*step.name) + ")" : shown_key;
+    prefix_ = shown_key + " | ";
     started_ = Clock::now();
     live_seconds_ = -1;
     std::string text;

@@ -121,7 +121,8 @@ std::expected<bool, KorvelError> run_reported(ChainHelper chain, const RunOption
     }
     // Progress is coloured only on a terminal: a log keeps plain text.
     const When colour = options.color == When::Never ? When::Never : When::Auto;
-    LiveReport report(err, style, options.stream, Palette::for_stream(colour, STDERR_FILENO));
+    LiveReport report(err, style, options.stream, Palette::for_stream(colour, STDERR_FILENO),
+                      STDERR_FILENO);
     auto outcome = run_sequence(std::move(chain), out, report);
     report.close();
     return outcome;

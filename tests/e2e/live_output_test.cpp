@@ -245,6 +245,48 @@ TEST(LiveOutput, ATerminalThatStopsBackgroundWritersDoesNotStopKorvel) {
     EXPECT_EQ(korvel.finish(), 0);
 }
 
+// Streamed lines once went out in writes that a stop signal restarted: with a standard error
+// nobody read, korvel could then never be stopped.
+TEST(LiveOutput, AStandardErrorNobodyReadsDoesNotHoldOffAStopSignal) {
+    const TempDir dir;
+    const std::string chain = dir.write("chain.yaml", R"(steps:
+  flood:
+    type: bash
+    script: seq 1 100000; sleep 30
+)");
+    int error_pipe[2];
+    ASSERT_EQ(::pipe(error_pipe), 0);
+    const pid_t korvel = ::fork();
+    if (korvel == 0) {
+        ::dup2(error_pipe[1], STDERR_FILENO);
+        const int null = ::open("/dev/null", O_RDWR);
+        ::dup2(null, STDIN_FILENO);
+        ::dup2(null, STDOUT_FILENO);
+        ::close(error_pipe[0]);
+        ::execl(KORVEL_BINARY, KORVEL_BINARY, "--stream", chain.c_str(), nullptr);
+        ::_exit(127);
+    }
+    ::close(error_pipe[1]);
+    // Long enough for the pipe to fill and korvel to wait on it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    ::kill(korvel, SIGTERM);
+    int status = 0;
+    pid_t ended = 0;
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while ((ended = ::waitpid(korvel, &status, WNOHANG)) == 0 &&
+           std::chrono::steady_clock::now() < give_up) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (ended == 0) {
+        // Reading lets the stuck korvel finish the stop, so that nothing is left behind.
+        ::close(error_pipe[0]);
+        ::waitpid(korvel, &status, 0);
+        FAIL() << "korvel did not stop while its standard error was full";
+    }
+    ::close(error_pipe[0]);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << status;
+}
+
 TEST(LiveOutput, CtrlCLeavesNoHalfDrawnLine) {
     const TempDir dir;
     const std::string chain = dir.write("chain.yaml", R"(steps:

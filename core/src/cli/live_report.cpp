@@ -1,9 +1,13 @@
 #include "cli/live_report.hpp"
 
+#include <poll.h>
 #include <pthread.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 
@@ -83,8 +87,9 @@ std::string_view outcome_of(const StepResult& result) {
 
 }  // namespace
 
-LiveReport::LiveReport(std::ostream& err, ProgressStyle style, bool stream, Palette colour)
-    : err_(err), style_(style), stream_(stream), colour_(colour) {}
+LiveReport::LiveReport(std::ostream& err, ProgressStyle style, bool stream, Palette colour,
+                       int fd)
+    : err_(err), fd_(fd), style_(style), stream_(stream), colour_(colour) {}
 
 std::chrono::milliseconds LiveReport::tick() const {
     return stream_ || style_ == ProgressStyle::Live ? kTick : std::chrono::milliseconds::zero();
@@ -254,9 +259,34 @@ void LiveReport::write(const std::string& text) {
     sigaddset(&ttou, SIGTTOU);
     sigset_t previous;
     pthread_sigmask(SIG_BLOCK, &ttou, &previous);
-    err_.write(text.data(), static_cast<std::streamsize>(text.size()));
-    err_.flush();
+    if (fd_ >= 0) {
+        write_to_descriptor(text);
+    } else {
+        err_.write(text.data(), static_cast<std::streamsize>(text.size()));
+        err_.flush();
+    }
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
+void LiveReport::write_to_descriptor(std::string_view text) {
+    while (!text.empty()) {
+        // A blocking write restarts after a stop signal; the wait before it does not. Once a
+        // stop signal has come, what tidies the terminal goes out only if it can at once.
+        if (interrupt::pending_signal()) {
+            pollfd ready{fd_, POLLOUT, 0};
+            if (::poll(&ready, 1, 0) <= 0) {
+                return;
+            }
+        } else if (!interrupt::await_ready(fd_, POLLOUT)) {
+            continue;
+        }
+        const ssize_t written =
+            ::write(fd_, text.data(), std::min<std::size_t>(text.size(), PIPE_BUF));
+        if (written < 0 && errno != EINTR && errno != EAGAIN) {
+            return;
+        }
+        text.remove_prefix(written > 0 ? static_cast<std::size_t>(written) : 0);
+    }
 }
 
 }  // namespace korvel::cli

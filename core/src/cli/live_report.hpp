@@ -26,7 +26,9 @@ enum class ProgressStyle {
 /// step's line is cleared before anything else is written, so the two never mix.
 class LiveReport final : public RunObserver {
   public:
-    LiveReport(std::ostream& err, ProgressStyle style, bool stream, Palette colour);
+    /// Writes on `err`; when `fd` (the descriptor behind `err`) is given, straight to `fd`
+    /// instead, waiting while it takes no more but not past a stop signal.
+    LiveReport(std::ostream& err, ProgressStyle style, bool stream, Palette colour, int fd = -1);
 
     void step_started(const std::string& key, const Step& step) override;
     void step_output(OutputStream stream, std::string_view bytes) override;
@@ -51,8 +53,12 @@ class LiveReport final : public RunObserver {
     /// Adds what waits in `stream`'s buffer, a partial line, to `text`.
     void take_partial(std::size_t stream, std::string& text);
     void write(const std::string& text);
+    /// Writes `text` to `fd_` in pieces a pipe takes whole once it has room; drops the rest at a
+    /// stop signal or a failed write.
+    void write_to_descriptor(std::string_view text);
 
     std::ostream& err_;
+    int fd_;
     ProgressStyle style_;
     bool stream_;
     Palette colour_;

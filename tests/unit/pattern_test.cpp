@@ -342,8 +342,8 @@ TEST(Pattern, DeepBacktrackingOnLongSubjectStillMatches) {
 
 TEST(Pattern, PlaceholderPattern) {
     constexpr std::string_view placeholder = R"(\{\{\s*inputs\.(\w+)\s*\}\})";
-    EXPECT_EQ(pattern_engine::translate(placeholder)->text(),
-              R"(\{\{\p{White_Space}*inputs\.([\p{Alphabetic}\p{M}\p{Nd}\p{Pc}\p{Join_Control}]+))"
+    EXPECT_EQ(pattern_engine::translate(placeholder)->text.text(),
+              R"((?C0)\{\{\p{White_Space}*inputs\.([\p{Alphabetic}\p{M}\p{Nd}\p{Pc}\p{Join_Control}]+))"
               R"(\p{White_Space}*\}\})");
     expect_matches({
         {placeholder, "x {{ inputs.name }} y", {"{{ inputs.name }}", "name"}},

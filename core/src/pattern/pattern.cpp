@@ -75,7 +75,7 @@ std::expected<CodePtr, std::string> compile_translation(
     pcre2_set_newline(compile_context.get(), PCRE2_NEWLINE_LF);
     int error_code = 0;
     PCRE2_SIZE error_offset = 0;
-    const std::string text = std::string(kStartCalloutText) + translated.text();
+    const std::string& text = translated.text();
     CodePtr code(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(),
                                compile_options, &error_code, &error_offset, compile_context.get()));
     // PCRE2's own bound on compiled code (its internal link size) may be met before ours.
@@ -84,9 +84,7 @@ std::expected<CodePtr, std::string> compile_translation(
     }
     if (!code) {
         return std::unexpected(pattern_engine::describe_fault(
-            pattern, {translated.user_offset(error_offset -
-                                             std::min(error_offset, kStartCalloutText.size())),
-                      pcre2_message(error_code)}));
+            pattern, {translated.user_offset(error_offset), pcre2_message(error_code)}));
     }
     std::size_t compiled_size = 0;
     pcre2_pattern_info(code.get(), PCRE2_INFO_SIZE, &compiled_size);
@@ -207,7 +205,7 @@ std::expected<Pattern, std::string> Pattern::compile(std::string_view pattern) {
     if (!translated) {
         return std::unexpected(pattern_engine::describe_fault(pattern, translated.error()));
     }
-    auto code = compile_translation(pattern, *translated);
+    auto code = compile_translation(pattern, translated->text);
     if (!code) {
         return std::unexpected(code.error());
     }
@@ -219,7 +217,7 @@ std::expected<Pattern, std::string> Pattern::compile(std::string_view pattern) {
     auto compiled = std::make_unique<Compiled>(Compiled{std::string(pattern),
                                                         std::move(*code),
                                                         std::move(match_context),
-                                                        translated->capture_layout(),
+                                                        translated->captures,
                                                         {},
                                                         false,
                                                         nullptr});

@@ -3,8 +3,8 @@
 #include <expected>
 #include <string_view>
 
+#include "pattern/emitter.hpp"
 #include "pattern/pattern_fault.hpp"
-#include "pattern/translated_pattern.hpp"
 
 namespace korvel::pattern_engine {
 
@@ -13,6 +13,6 @@ namespace korvel::pattern_engine {
 /// meaning, escapes become PCRE2's, the x flag's blanks and comments are dropped here, and
 /// constructs the syntax refuses (back-references, look-around, PCRE2-only groups and verbs)
 /// fail with the place and a description of the first one.
-[[nodiscard]] std::expected<TranslatedPattern, PatternFault> translate(std::string_view pattern);
+[[nodiscard]] std::expected<EmittedPattern, PatternFault> translate(std::string_view pattern);
 
 }  // namespace korvel::pattern_engine

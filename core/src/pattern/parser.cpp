@@ -1,0 +1,338 @@
+#include "pattern/parser.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <limits>
+#include <string>
+#include <utility>
+
+#include "pattern/bracket_class.hpp"
+#include "pattern/character_sets.hpp"
+#include "pattern/concat.hpp"
+#include "pattern/escape.hpp"
+#include "pattern/group_opening.hpp"
+#include "pattern/scanner.hpp"
+#include "pattern/scope_flags.hpp"
+
+namespace korvel::pattern_engine {
+namespace {
+
+/// Deepest nesting of groups; PCRE2 refuses deeper ones anyway, and the tree is walked
+/// recursively.
+constexpr std::size_t max_group_depth = 250;
+
+/// Largest count PCRE2 accepts in {n,m}.
+constexpr std::uint32_t max_repeat_count = 65535;
+
+/// Word boundaries built from look-around over the Unicode word class, since PCRE2's \b uses
+/// its own narrower \w.
+std::string assertion_text(Assertion assertion) {
+    const std::string word = concat({"[", word_properties, "]"});
+    const std::string after_word = concat({"(?<=", word, ")"});
+    const std::string after_other = concat({"(?<!", word, ")"});
+    const std::string before_word = concat({"(?=", word, ")"});
+    const std::string before_other = concat({"(?!", word, ")"});
+    switch (assertion) {
+        case Assertion::WordBoundary:
+            return concat({"(?:", after_word, before_other, "|", after_other, before_word, ")"});
+        case Assertion::NotWordBoundary:
+            return concat({"(?:", after_word, before_word, "|", after_other, before_other, ")"});
+        case Assertion::WordStart:
+            return concat({after_other, before_word});
+        case Assertion::WordEnd:
+            return concat({after_word, before_other});
+        case Assertion::WordStartHalf:
+            return after_other;
+        case Assertion::WordEndHalf:
+            return before_other;
+        case Assertion::TextStart:
+            return "\\A";
+        case Assertion::TextEnd:
+            break;
+    }
+    return "\\z";
+}
+
+bool is_repeatable(NodeKind kind) {
+    return kind == NodeKind::Literal || kind == NodeKind::Class || kind == NodeKind::Group ||
+           kind == NodeKind::Assertion;
+}
+
+/// A leaf whose PCRE2 text is `text`, produced for the construct at `span`.
+Node leaf(NodeKind kind, SourceSpan span, std::string_view text, bool copied) {
+    Node node{kind, span, {}, false, {}, {}};
+    if (copied) {
+        node.text.copy(span.begin, text);
+    } else {
+        node.text.emit(span.begin, text);
+    }
+    return node;
+}
+
+class Parser {
+  public:
+    explicit Parser(std::string_view pattern) : scanner_(pattern) {}
+
+    std::expected<Node, PatternFault> run() {
+        auto root = alternation(0);
+        if (root && !scanner_.at_end()) {
+            return fault(scanner_.offset(), "unopened group");
+        }
+        return root;
+    }
+
+  private:
+    /// Reads alternatives up to a ')' or the end of the pattern, which it leaves unread.
+    std::expected<Node, PatternFault> alternation(std::size_t depth) {
+        Node result{NodeKind::Alternation, {scanner_.offset(), 0}, {}, false, {}, {}};
+        do {
+            auto alternative = sequence(depth);
+            if (!alternative) {
+                return alternative;
+            }
+            result.children.push_back(std::move(*alternative));
+        } while (scanner_.consume("|"));
+        result.span.end = scanner_.offset();
+        if (result.children.size() == 1) {
+            return std::move(result.children.front());
+        }
+        return result;
+    }
+
+    /// Reads items up to a '|', a ')' or the end of the pattern.
+    std::expected<Node, PatternFault> sequence(std::size_t depth) {
+        Node result{NodeKind::Sequence, {scanner_.offset(), 0}, {}, false, {}, {}};
+        while (true) {
+            if (flags_.extended) {
+                scanner_.skip_blanks_and_comments();
+            }
+            const char next = scanner_.peek();
+            if (scanner_.at_end() || next == '|' || next == ')') {
+                break;
+            }
+            if (next == '*' || next == '+' || next == '?' || next == '{') {
+                if (auto repeated = repeat_last(result.children); !repeated) {
+                    return std::unexpected(repeated.error());
+                }
+                continue;
+            }
+            auto next_item = item(depth);
+            if (!next_item) {
+                return next_item;
+            }
+            result.children.push_back(std::move(*next_item));
+        }
+        result.span.end = scanner_.offset();
+        return result;
+    }
+
+    std::expected<Node, PatternFault> item(std::size_t depth) {
+        const std::size_t start = scanner_.offset();
+        switch (scanner_.peek()) {
+            case '(':
+                return group(depth);
+            case '[':
+                return bracket_class();
+            case '\\':
+                return escape();
+            case '.':
+                scanner_.advance();
+                return leaf(NodeKind::Class, {start, scanner_.offset()}, ".", true);
+            case '^':
+            case '$':
+                scanner_.advance();
+                return leaf(NodeKind::Assertion, {start, scanner_.offset()}, scanner_.since(start),
+                            true);
+            default:
+                return literal();
+        }
+    }
+
+    Node literal() {
+        const std::size_t start = scanner_.offset();
+        const std::string_view character = scanner_.take_character();
+        const SourceSpan span{start, scanner_.offset()};
+        // Symbols that mean nothing here (such as ']' or '}') may mean something to PCRE2.
+        if (character.size() == 1 && std::ispunct(static_cast<unsigned char>(character[0]))) {
+            return leaf(NodeKind::Literal, span, concat({"\\", character}), false);
+        }
+        return leaf(NodeKind::Literal, span, character, true);
+    }
+
+    std::expected<Node, PatternFault> bracket_class() {
+        const std::size_t start = scanner_.offset();
+        Node node{NodeKind::Class, {start, 0}, {}, false, {}, {}};
+        if (auto read = translate_bracket_class(scanner_, flags_, node.text); !read) {
+            return std::unexpected(read.error());
+        }
+        node.span.end = scanner_.offset();
+        return node;
+    }
+
+    std::expected<Node, PatternFault> escape() {
+        const std::size_t start = scanner_.offset();
+        const auto escape = read_escape(scanner_);
+        if (!escape) {
+            return std::unexpected(escape.error());
+        }
+        const SourceSpan span{start, scanner_.offset()};
+        if (const auto* code_point = std::get_if<char32_t>(&*escape)) {
+            return leaf(NodeKind::Literal, span, code_point_text(*code_point), false);
+        }
+        if (const auto* perl_class = std::get_if<PerlClass>(&*escape)) {
+            return leaf(NodeKind::Class, span, standalone_class(*perl_class), false);
+        }
+        if (const auto* property = std::get_if<Property>(&*escape)) {
+            return leaf(NodeKind::Class, span, property_text(*property, flags_.caseless), false);
+        }
+        return leaf(NodeKind::Assertion, span, assertion_text(std::get<Assertion>(*escape)),
+                    false);
+    }
+
+    std::expected<Node, PatternFault> group(std::size_t depth) {
+        const std::size_t start = scanner_.offset();
+        if (depth == max_group_depth) {
+            return fault(start, "parentheses are too deeply nested");
+        }
+        auto opening = read_group_opening(scanner_);
+        if (!opening) {
+            return std::unexpected(opening.error());
+        }
+        const ScopeFlags outer_flags = flags_;
+        flags_ = opening->changes.applied_to(flags_);
+        Node node{opening->opens_group ? NodeKind::Group : NodeKind::FlagSetting,
+                  {start, scanner_.offset()},
+                  std::move(opening->text),
+                  opening->captures,
+                  {},
+                  {}};
+        if (!opening->opens_group) {
+            return node;
+        }
+        auto body = alternation(depth + 1);
+        if (!body) {
+            return body;
+        }
+        if (!scanner_.consume(")")) {
+            return fault(start, "unclosed group");
+        }
+        flags_ = outer_flags;
+        node.span.end = scanner_.offset();
+        node.children.push_back(std::move(*body));
+        return node;
+    }
+
+    /// Reads a repetition operator and makes the last of `items` its item.
+    std::expected<void, PatternFault> repeat_last(std::vector<Node>& items) {
+        const std::size_t start = scanner_.offset();
+        const char symbol = scanner_.peek();
+        Node* last = items.empty() ? nullptr : &items.back();
+        if (last != nullptr && last->kind == NodeKind::Repetition && !last->count.lazy &&
+            symbol != '{') {
+            if (symbol == '+') {
+                return fault(start, "possessive quantifiers are not supported");
+            }
+            if (symbol == '?') {
+                scanner_.advance();
+                last->count.lazy = true;
+                last->count.written += '?';
+                last->span.end = scanner_.offset();
+                return {};
+            }
+        }
+        if (last != nullptr && last->kind == NodeKind::Assertion) {
+            return fault(start, "an assertion cannot be repeated");
+        }
+        if (last == nullptr || !is_repeatable(last->kind)) {
+            return fault(start, "repetition operator missing expression");
+        }
+        auto count = symbol == '{' ? counted_repetition() : symbol_repetition();
+        if (!count) {
+            return std::unexpected(count.error());
+        }
+        if (last->kind == NodeKind::Assertion) {
+            if (auto valid = check_assertion_count(*count); !valid) {
+                return valid;
+            }
+        }
+        Node repetition{
+            NodeKind::Repetition, {last->span.begin, scanner_.offset()}, {}, false, *count, {}};
+        repetition.children.push_back(std::move(*last));
+        *last = std::move(repetition);
+        return {};
+    }
+
+    RepeatCount symbol_repetition() {
+        const std::size_t start = scanner_.offset();
+        const char symbol = scanner_.peek();
+        scanner_.advance();
+        RepeatCount count{symbol == '+' ? 1U : 0U, std::nullopt, false, std::string(1, symbol),
+                          start};
+        if (symbol == '?') {
+            count.maximum = 1;
+        }
+        return count;
+    }
+
+    /// Reads decimal digits; a count too large for 32 bits saturates.
+    std::string_view read_digits(std::uint32_t& value) {
+        const std::size_t start = scanner_.offset();
+        std::uint64_t total = 0;
+        while (std::isdigit(static_cast<unsigned char>(scanner_.peek()))) {
+            total = std::min<std::uint64_t>(total * 10 + (scanner_.peek() - '0'),
+                                            std::numeric_limits<std::uint32_t>::max());
+            scanner_.advance();
+        }
+        value = static_cast<std::uint32_t>(total);
+        return scanner_.since(start);
+    }
+
+    std::expected<RepeatCount, PatternFault> counted_repetition() {
+        const std::size_t start = scanner_.offset();
+        scanner_.advance();
+        RepeatCount count;
+        count.offset = start;
+        const std::string_view minimum = read_digits(count.minimum);
+        count.written = concat({"{", minimum});
+        if (scanner_.consume(",")) {
+            std::uint32_t maximum = 0;
+            const std::string_view digits = read_digits(maximum);
+            count.written += concat({",", digits});
+            if (!digits.empty()) {
+                count.maximum = maximum;
+            }
+        } else {
+            count.maximum = count.minimum;
+        }
+        if (scanner_.at_end()) {
+            return fault(start, "unclosed counted repetition");
+        }
+        if (minimum.empty() || !scanner_.consume("}")) {
+            return fault(start, "invalid counted repetition");
+        }
+        count.written += '}';
+        return count;
+    }
+
+    /// PCRE2 checks the counts of the repetitions it sees; a repeated assertion is written
+    /// without its count, so the same checks are made here.
+    static std::expected<void, PatternFault> check_assertion_count(const RepeatCount& count) {
+        const std::uint32_t largest = std::max(count.minimum, count.maximum.value_or(0));
+        if (largest > max_repeat_count) {
+            return fault(count.offset, "number too big in {} quantifier");
+        }
+        if (count.maximum && *count.maximum < count.minimum) {
+            return fault(count.offset, "numbers out of order in {} quantifier");
+        }
+        return {};
+    }
+
+    Scanner scanner_;
+    ScopeFlags flags_;
+};
+
+}  // namespace
+
+std::expected<Node, PatternFault> parse(std::string_view pattern) { return Parser(pattern).run(); }
+
+}  // namespace korvel::pattern_engine

@@ -10,6 +10,11 @@ namespace {
 
 class Emitter {
   public:
+    explicit Emitter(const TranslatedPattern& pieces) : pieces_(pieces) {
+        // The pieces, the start callout, a few group closings and operators.
+        out_.text.reserve(pieces.text().size() + 32, 2 * pieces.segment_count() + 8);
+    }
+
     EmittedPattern run(const Node& root) {
         out_.text.emit(0, kStartCalloutText);
         node(root);
@@ -23,7 +28,7 @@ class Emitter {
             case NodeKind::Class:
             case NodeKind::Assertion:
             case NodeKind::FlagSetting:
-                out_.text.append(node.text);
+                out_.text.append(pieces_, node.text);
                 return;
             case NodeKind::Group:
                 group(node);
@@ -53,7 +58,7 @@ class Emitter {
         if (group.captures) {
             out_.captures.user_groups.push_back(++groups_);
         }
-        out_.text.append(group.text);
+        out_.text.append(pieces_, group.text);
         node(group.children.front());
         out_.text.copy(group.span.end - 1, ")");
     }
@@ -66,10 +71,11 @@ class Emitter {
             node(item);
         }
         const RepeatCount& count = repetition.count;
-        if (count.written.front() == '{') {
-            out_.text.emit(count.offset, count.written);
+        // A symbol maps to itself, so that PCRE2's faults just after it are placed there.
+        if (count.symbol == '{') {
+            out_.text.emit(count.offset, operator_text(count));
         } else {
-            out_.text.copy(count.offset, count.written);
+            out_.text.copy(count.offset, operator_text(count));
         }
     }
 
@@ -86,6 +92,7 @@ class Emitter {
         out_.text.emit(item.span.begin, concat({"(?C", std::to_string(check), "))"}));
     }
 
+    const TranslatedPattern& pieces_;
     EmittedPattern out_;
     std::uint32_t groups_ = 0;
     std::uint32_t checks_ = 0;
@@ -93,6 +100,8 @@ class Emitter {
 
 }  // namespace
 
-EmittedPattern emit(const Node& root) { return Emitter().run(root); }
+EmittedPattern emit(const ParsedPattern& parsed) {
+    return Emitter(parsed.pieces).run(parsed.root);
+}
 
 }  // namespace korvel::pattern_engine

@@ -29,6 +29,6 @@ struct EmittedPattern {
 
 /// Writes the PCRE2 pattern for a parsed one, in one pass: the start callout, then the tree,
 /// with an iteration check around each loop that needs one.
-[[nodiscard]] EmittedPattern emit(const Node& root);
+[[nodiscard]] EmittedPattern emit(const ParsedPattern& parsed);
 
 }  // namespace korvel::pattern_engine

@@ -61,8 +61,10 @@ bool is_valid_group_name(std::string_view name) {
 
 std::optional<std::unexpected<PatternFault>> refused_opening(const Scanner& scanner) {
     const std::size_t start = scanner.offset();
+    Scanner inside = scanner;
+    inside.advance();
     for (const RefusedOpening& opening : refused_openings) {
-        if (scanner.starts_with(concat({"(", opening.prefix}))) {
+        if (inside.starts_with(opening.prefix)) {
             return fault(start, opening.description);
         }
     }

@@ -58,30 +58,36 @@ bool is_repeatable(NodeKind kind) {
            kind == NodeKind::Assertion;
 }
 
-/// A leaf whose PCRE2 text is `text`, produced for the construct at `span`.
-Node leaf(NodeKind kind, SourceSpan span, std::string_view text, bool copied) {
-    Node node{kind, span, {}, false, {}, {}};
-    if (copied) {
-        node.text.copy(span.begin, text);
-    } else {
-        node.text.emit(span.begin, text);
-    }
-    return node;
-}
-
 class Parser {
   public:
-    explicit Parser(std::string_view pattern) : scanner_(pattern) {}
+    explicit Parser(std::string_view pattern) : scanner_(pattern) {
+        // Most characters become one piece of a few bytes; a class becomes tens of bytes.
+        pieces_.reserve(8 * pattern.size(), pattern.size());
+    }
 
-    std::expected<Node, PatternFault> run() {
+    std::expected<ParsedPattern, PatternFault> run() {
         auto root = alternation(0);
-        if (root && !scanner_.at_end()) {
+        if (!root) {
+            return std::unexpected(root.error());
+        }
+        if (!scanner_.at_end()) {
             return fault(scanner_.offset(), "unopened group");
         }
-        return root;
+        return ParsedPattern{std::move(*root), std::move(pieces_)};
     }
 
   private:
+    /// A leaf whose PCRE2 text is `text`, produced for the construct at `span`.
+    Node leaf(NodeKind kind, SourceSpan span, std::string_view text, bool copied) {
+        const TranslatedPattern::Part start = pieces_.end();
+        if (copied) {
+            pieces_.copy(span.begin, text);
+        } else {
+            pieces_.emit(span.begin, text);
+        }
+        return Node{kind, span, pieces_.extend(start), false, {}, {}};
+    }
+
     /// Reads alternatives up to a ')' or the end of the pattern, which it leaves unread.
     std::expected<Node, PatternFault> alternation(std::size_t depth) {
         Node result{NodeKind::Alternation, {scanner_.offset(), 0}, {}, false, {}, {}};
@@ -102,6 +108,7 @@ class Parser {
     /// Reads items up to a '|', a ')' or the end of the pattern.
     std::expected<Node, PatternFault> sequence(std::size_t depth) {
         Node result{NodeKind::Sequence, {scanner_.offset(), 0}, {}, false, {}, {}};
+        result.children.reserve(8);
         while (true) {
             if (flags_.extended) {
                 scanner_.skip_blanks_and_comments();
@@ -161,12 +168,11 @@ class Parser {
 
     std::expected<Node, PatternFault> bracket_class() {
         const std::size_t start = scanner_.offset();
-        Node node{NodeKind::Class, {start, 0}, {}, false, {}, {}};
-        if (auto read = translate_bracket_class(scanner_, flags_, node.text); !read) {
+        const TranslatedPattern::Part text = pieces_.end();
+        if (auto read = translate_bracket_class(scanner_, flags_, pieces_); !read) {
             return std::unexpected(read.error());
         }
-        node.span.end = scanner_.offset();
-        return node;
+        return Node{NodeKind::Class, {start, scanner_.offset()}, pieces_.extend(text), false, {}, {}};
     }
 
     std::expected<Node, PatternFault> escape() {
@@ -200,9 +206,11 @@ class Parser {
         }
         const ScopeFlags outer_flags = flags_;
         flags_ = opening->changes.applied_to(flags_);
+        const TranslatedPattern::Part text = pieces_.end();
+        pieces_.append(opening->text);
         Node node{opening->opens_group ? NodeKind::Group : NodeKind::FlagSetting,
                   {start, scanner_.offset()},
-                  std::move(opening->text),
+                  pieces_.extend(text),
                   opening->captures,
                   {},
                   {}};
@@ -235,7 +243,6 @@ class Parser {
             if (symbol == '?') {
                 scanner_.advance();
                 last->count.lazy = true;
-                last->count.written += '?';
                 last->span.end = scanner_.offset();
                 return {};
             }
@@ -266,8 +273,7 @@ class Parser {
         const std::size_t start = scanner_.offset();
         const char symbol = scanner_.peek();
         scanner_.advance();
-        RepeatCount count{symbol == '+' ? 1U : 0U, std::nullopt, false, std::string(1, symbol),
-                          start};
+        RepeatCount count{symbol == '+' ? 1U : 0U, std::nullopt, false, symbol, start};
         if (symbol == '?') {
             count.maximum = 1;
         }
@@ -291,14 +297,12 @@ class Parser {
         const std::size_t start = scanner_.offset();
         scanner_.advance();
         RepeatCount count;
+        count.symbol = '{';
         count.offset = start;
         const std::string_view minimum = read_digits(count.minimum);
-        count.written = concat({"{", minimum});
         if (scanner_.consume(",")) {
             std::uint32_t maximum = 0;
-            const std::string_view digits = read_digits(maximum);
-            count.written += concat({",", digits});
-            if (!digits.empty()) {
+            if (!read_digits(maximum).empty()) {
                 count.maximum = maximum;
             }
         } else {
@@ -310,7 +314,6 @@ class Parser {
         if (minimum.empty() || !scanner_.consume("}")) {
             return fault(start, "invalid counted repetition");
         }
-        count.written += '}';
         return count;
     }
 
@@ -329,10 +332,13 @@ class Parser {
 
     Scanner scanner_;
     ScopeFlags flags_;
+    TranslatedPattern pieces_;
 };
 
 }  // namespace
 
-std::expected<Node, PatternFault> parse(std::string_view pattern) { return Parser(pattern).run(); }
+std::expected<ParsedPattern, PatternFault> parse(std::string_view pattern) {
+    return Parser(pattern).run();
+}
 
 }  // namespace korvel::pattern_engine

@@ -10,6 +10,6 @@ namespace korvel::pattern_engine {
 
 /// Parses a pattern (valid UTF-8) into its tree, with each leaf already in PCRE2 syntax. Fails
 /// with the place and a description of the first construct the syntax refuses.
-[[nodiscard]] std::expected<Node, PatternFault> parse(std::string_view pattern);
+[[nodiscard]] std::expected<ParsedPattern, PatternFault> parse(std::string_view pattern);
 
 }  // namespace korvel::pattern_engine

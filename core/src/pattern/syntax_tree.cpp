@@ -1,8 +1,25 @@
 #include "pattern/syntax_tree.hpp"
 
 #include <algorithm>
+#include <string>
 
 namespace korvel::pattern_engine {
+
+std::string operator_text(const RepeatCount& count) {
+    std::string text(1, count.symbol);
+    if (count.symbol == '{') {
+        text += std::to_string(count.minimum);
+        if (count.maximum != count.minimum) {
+            text += ',';
+            text += count.maximum ? std::to_string(*count.maximum) : "";
+        }
+        text += '}';
+    }
+    if (count.lazy) {
+        text += '?';
+    }
+    return text;
+}
 
 bool can_match_empty(const Node& node) {
     switch (node.kind) {

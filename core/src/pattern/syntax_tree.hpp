@@ -22,8 +22,8 @@ struct RepeatCount {
     std::optional<std::uint32_t> maximum;  // no value: unbounded
     /// Followed by '?' (whose meaning the U flag swaps, as PCRE2 does on its own).
     bool lazy = false;
-    /// The operator in PCRE2 syntax, the '?' that makes it lazy included.
-    std::string written;
+    /// The operator: '*', '+', '?' or '{' for a count in braces.
+    char symbol = '*';
     /// Where the operator starts in the user's pattern.
     std::size_t offset = 0;
 };
@@ -44,8 +44,8 @@ struct Node {
     NodeKind kind = NodeKind::Sequence;
     SourceSpan span;
     /// Literal, Class, Assertion, FlagSetting: the PCRE2 text. Group: its opening, such as "(" or
-    /// "(?i:".
-    TranslatedPattern text;
+    /// "(?i:". A part of `ParsedPattern::pieces`.
+    TranslatedPattern::Part text;
     /// Group: whether it is one of the user's capturing groups.
     bool captures = false;
     /// Repetition only.
@@ -53,6 +53,16 @@ struct Node {
     /// Group, Repetition: the one node inside. Sequence: its items. Alternation: its sequences.
     std::vector<Node> children;
 };
+
+/// A parsed pattern: its tree, and the PCRE2 text of its leaves and group openings, which the
+/// nodes point into (one buffer for all, rather than an allocation for each).
+struct ParsedPattern {
+    Node root;
+    TranslatedPattern pieces;
+};
+
+/// The repetition operator in PCRE2 syntax, with the '?' that makes it lazy.
+[[nodiscard]] std::string operator_text(const RepeatCount& count);
 
 /// Whether `node` can match the empty text.
 [[nodiscard]] bool can_match_empty(const Node& node);

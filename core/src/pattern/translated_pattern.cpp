@@ -15,6 +15,15 @@ void TranslatedPattern::copy(std::size_t user_offset, std::string_view text) {
     text_ += text;
 }
 
+void TranslatedPattern::append(const TranslatedPattern& other, const Part& part) {
+    for (std::size_t i = part.segments_begin; i < part.segments_end; ++i) {
+        const Segment& segment = other.segments_[i];
+        segments_.push_back(
+            {text_.size() + segment.translated - part.text_begin, segment.user, segment.copied});
+    }
+    text_.append(other.text_, part.text_begin, part.text_end - part.text_begin);
+}
+
 void TranslatedPattern::append(const TranslatedPattern& other) {
     for (const Segment& segment : other.segments_) {
         segments_.push_back({text_.size() + segment.translated, segment.user, segment.copied});

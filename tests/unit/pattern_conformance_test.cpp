@@ -233,6 +233,29 @@ TEST(PatternConformance, Anchors) {
     });
 }
 
+// A repeated assertion means the assertion itself, or nothing when it may occur zero times.
+TEST(PatternConformance, RepeatedAssertions) {
+    expect_conformance({
+        {"^{2}a", "ab", "0..1"},
+        {"a^{2}", "a", "no match"},
+        {"${2}a", "a", "no match"},
+        {"a${1,3}", "ba", "1..2"},
+        {"a^*b", "ab", "0..2"},
+        {"a^?b", "ab", "0..2"},
+        {"a^{0}b", "ab", "0..2"},
+        {"a^{0,2}b", "ab", "0..2"},
+        {"a^+b", "ab", "no match"},
+        {"a^+?b", "ab", "no match"},
+        {R"(\b{2}x)", "ax x", "3..4"},
+        {R"(x\B*y)", "x y", "no match"},
+        {R"(x\b*y)", "xy", "0..2"},
+        {R"(\<+w)", "aw w", "3..4"},
+        {"(?m)a${2}\n^{3}b", "a\nb", "0..3"},
+        {"(^)*a", "ba", "1..2 -"},
+        {R"((?x) a \z {2} )", "ba", "1..2"},
+    });
+}
+
 TEST(PatternConformance, LeftmostFirstAlternationAndRepetition) {
     expect_conformance({
         {"foo|foobar", "foobar", "0..3"},

@@ -65,6 +65,14 @@ class Emitter {
 
     void repetition(const Node& repetition) {
         const Node& item = repetition.children.front();
+        // Matching no text, an assertion holds however often it is repeated, and a loop that
+        // may skip it always holds.
+        if (item.kind == NodeKind::Assertion) {
+            if (repetition.count.minimum > 0) {
+                node(item);
+            }
+            return;
+        }
         if (needs_iteration_check(repetition) && checks_ < max_iteration_checks) {
             checked_loop_body(item);
         } else {

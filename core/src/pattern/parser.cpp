@@ -247,9 +247,6 @@ class Parser {
                 return {};
             }
         }
-        if (last != nullptr && last->kind == NodeKind::Assertion) {
-            return fault(start, "an assertion cannot be repeated");
-        }
         if (last == nullptr || !is_repeatable(last->kind)) {
             return fault(start, "repetition operator missing expression");
         }

@@ -211,6 +211,62 @@ TEST(PatternConformance, InlineFlags) {
     });
 }
 
+// (?-u): \w \d \s, word boundaries and case folding take their ASCII meaning.
+TEST(PatternConformance, UnicodeOff) {
+    expect_conformance({
+        {R"((?-u)\w+)", "héllo", "0..1"},
+        {R"((?-u:\w+))", "é_a1", "2..5"},
+        {R"((?-u)\d+)", "٣12", "2..4"},
+        {R"((?-u)\s)", "\u3000\u0085 ", "5..6"},
+        {R"((?-u)\bx\b)", "éxé", "2..3"},
+        {R"(\bx\b)", "éxé", "no match"},
+        {R"((?-u)\Bx)", "éx", "no match"},
+        {R"((?-u)\<x)", "éx", "2..3"},
+        {R"((?-u:\w)\w)", "aé", "0..3"},
+        {R"((?-u)(?u)\w)", "é", "0..2"},
+        {R"((?-u)[\w-]+)", "a-é", "0..2"},
+        {R"((?-u)[\d\s]+)", "1 ٣", "0..2"},
+        {R"((?-u)[\p{Greek}a]+)", "aλé", "0..3"},  // property classes keep their meaning
+        {"(?-u)é+", "éé", "0..4"},
+        {"(?i-u)k", "\u212A", "no match"},
+        {"(?i)k", "\u212A", "0..3"},
+        {"(?i-u)k", "K", "0..1"},
+        {"(?i-u)é", "É", "no match"},
+        {"(?i-u)ǅ", "ǆ", "no match"},
+        {R"((?i-u)\x4B)", "k", "0..1"},
+        {"(?i-u)[a-c]+", "ABCd", "0..3"},
+        {"(?i-u)[X-Z_]+", "xy_z", "0..4"},
+        {"(?i-u)[k]", "\u212A", "no match"},
+        {"(?i-u)[[:lower:]]+", "aB", "0..2"},
+        {"(?i-u:s)(?i:s)", "sſ", "0..3"},
+        {"(?i-u:ſ)", "s", "no match"},
+    });
+}
+
+// (?R): \r\n, \r and \n end lines, and a \r\n is one line end.
+TEST(PatternConformance, CrlfFlag) {
+    expect_conformance({
+        {"(?mR)a$", "a\r\nb", "0..1"},
+        {"(?m)a$", "a\r\nb", "no match"},
+        {"(?mR)$", "a\r\nb", "1..1"},
+        {"(?m)$", "a\r\nb", "2..2"},
+        {"(?mR)^b", "a\r\nb", "3..4"},
+        {"(?mR)^b", "a\rb", "2..3"},
+        {"(?mR)a$", "a\rb", "0..1"},
+        {"(?mR)^$", "a\r\n\r\nb", "3..3"},
+        {"(?mR)^$", "a\r\nb", "no match"},
+        {"(?mR)^$", "a\r\n", "3..3"},  // a line start after the final line end
+        {"(?mR)(?:^\\w+$\\r?\\n?)+", "ab\r\ncd\r\n", "0..8"},
+        {"(?R).+", "ab\r\ncd", "0..2"},
+        {"(?R).+", "ab\rcd", "0..2"},
+        {"(?sR).+", "ab\r\ncd", "0..6"},
+        {"(?R)^a$", "a\r\n", "no match"},  // without m, only the whole text
+        {"(?R:.).", "\r\rx\r", "2..4"},
+        {"(?mR)(?-R)$", "a\r\n", "2..2"},
+        {"(?mR-m)a$", "a\r\n", "no match"},
+    });
+}
+
 TEST(PatternConformance, Anchors) {
     expect_conformance({
         {"^a", "ba", "no match"},

@@ -205,6 +205,8 @@ TEST(Pattern, RefusedPatternsAreDescribedWithAMarker) {
         "look-around, including look-ahead and look-behind, is not supported";
     const std::string backreference = "backreferences are not supported";
     const std::string recursion = "recursion and subroutine calls are not supported";
+    const std::string part_of_character =
+        "with Unicode off, this could match part of a UTF-8 character; turn it on with (?u)";
     const std::vector<std::pair<std::string_view, std::string>> cases = {
         {"(", text("(", "", "unclosed group")},
         {"a(b", text("a(b", " ", "unclosed group")},
@@ -222,7 +224,7 @@ TEST(Pattern, RefusedPatternsAreDescribedWithAMarker) {
         {R"((?<n>a)\k<n>)", text(R"((?<n>a)\k<n>)", "       ", backreference)},
         {"(?P<n>a)(?P=n)", text("(?P<n>a)(?P=n)", "        ", backreference)},
         {"(a)(?1)", text("(a)(?1)", "   ", recursion)},
-        {"(?R)", text("(?R)", "", recursion)},
+        {"(?0)", text("(?0)", "", recursion)},
         {"(?<n>a)(?&n)", text("(?<n>a)(?&n)", "       ", recursion)},
         {R"((a)\g<1>)", text(R"((a)\g<1>)", "   ", recursion)},
         {"(?>a)", text("(?>a)", "", "atomic groups are not supported")},
@@ -257,6 +259,16 @@ TEST(Pattern, RefusedPatternsAreDescribedWithAMarker) {
          text(R"(\x{D800})", "", "hexadecimal escape is not a Unicode scalar value")},
         {R"(\x4)", text(R"(\x4)", "", "invalid hexadecimal escape")},
         {"(?y)", text("(?y)", "  ", "unrecognized flag")},
+        // With Unicode off, what could match a lone byte of a multi-byte character.
+        {R"((?-u:\xFF))", text(R"((?-u:\xFF))", "     ", part_of_character)},
+        {R"((?-u)\x{E9})", text(R"((?-u)\x{E9})", "     ", part_of_character)},
+        {R"((?-u)\W)", text(R"((?-u)\W)", "     ", part_of_character)},
+        {"(?-u)a.", text("(?-u)a.", "      ", part_of_character)},
+        {"(?-u)[^a]", text("(?-u)[^a]", "     ", part_of_character)},
+        {"(?-u)[aé]", text("(?-u)[aé]", "       ", part_of_character)},
+        {R"((?-u)[a\D])", text(R"((?-u)[a\D])", "       ", part_of_character)},
+        {"(?-u)[[:^alpha:]]", text("(?-u)[[:^alpha:]]", "      ", part_of_character)},
+        {"(?-u)(?u)a(?-u:.)", text("(?-u)(?u)a(?-u:.)", "               ", part_of_character)},
         {"(?i-)", text("(?i-)", "    ", "missing flag")},
         {"(?<1>a)", text("(?<1>a)", "   ", "invalid capture group name")},
         // Faults that PCRE2 finds are marked at the construct in the pattern as written.

@@ -199,6 +199,35 @@ std::string class_items(PerlClass perl_class) {
     return std::string(word_properties);
 }
 
+bool is_negated(PerlClass perl_class) {
+    return perl_class == PerlClass::NotDigit || perl_class == PerlClass::NotSpace ||
+           perl_class == PerlClass::NotWord;
+}
+
+std::vector<CodePointRange> ascii_class(PerlClass perl_class) {
+    switch (perl_class) {
+        case PerlClass::Digit:
+            return {{'0', '9'}};
+        case PerlClass::Space:
+            return {{'\t', '\r'}, {' ', ' '}};
+        default:
+            break;
+    }
+    return {{'0', '9'}, {'A', 'Z'}, {'_', '_'}, {'a', 'z'}};
+}
+
+std::string ranges_text(const std::vector<CodePointRange>& ranges) {
+    std::string text;
+    for (const CodePointRange& range : ranges) {
+        text += code_point_text(range.first);
+        if (range.last != range.first) {
+            text += '-';
+            text += code_point_text(range.last);
+        }
+    }
+    return text;
+}
+
 std::string standalone_class(PerlClass perl_class) {
     switch (perl_class) {
         case PerlClass::Word:

@@ -38,6 +38,15 @@ struct CodePointRange {
 /// (whose complement of several properties no single item expresses).
 [[nodiscard]] std::string class_items(PerlClass perl_class);
 
+/// Whether a Perl class is the complement of another (\D \S \W).
+[[nodiscard]] bool is_negated(PerlClass perl_class);
+
+/// The ASCII ranges of \d, \s or \w (not of their complements), their meaning with Unicode off.
+[[nodiscard]] std::vector<CodePointRange> ascii_class(PerlClass perl_class);
+
+/// PCRE2 class items for `ranges` (to go inside brackets).
+[[nodiscard]] std::string ranges_text(const std::vector<CodePointRange>& ranges);
+
 /// The PCRE2 text for a Perl class standing on its own.
 [[nodiscard]] std::string standalone_class(PerlClass perl_class);
 

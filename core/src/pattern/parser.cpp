@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <limits>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -24,10 +25,11 @@ constexpr std::size_t max_group_depth = 250;
 /// Largest count PCRE2 accepts in {n,m}.
 constexpr std::uint32_t max_repeat_count = 65535;
 
-/// Word boundaries built from look-around over the Unicode word class, since PCRE2's \b uses
-/// its own narrower \w.
-std::string assertion_text(Assertion assertion) {
-    const std::string word = concat({"[", word_properties, "]"});
+/// Word boundaries built from look-around over the word class: Unicode's, since PCRE2's \b
+/// uses its own narrower \w, or ASCII's with Unicode off.
+std::string assertion_text(Assertion assertion, bool unicode) {
+    const std::string word = unicode ? concat({"[", word_properties, "]"})
+                                     : concat({"[", ranges_text(ascii_class(PerlClass::Word)), "]"});
     const std::string after_word = concat({"(?<=", word, ")"});
     const std::string after_other = concat({"(?<!", word, ")"});
     const std::string before_word = concat({"(?=", word, ")"});
@@ -134,7 +136,6 @@ class Parser {
     }
 
     std::expected<Node, PatternFault> item(std::size_t depth) {
-        const std::size_t start = scanner_.offset();
         switch (scanner_.peek()) {
             case '(':
                 return group(depth);
@@ -143,27 +144,74 @@ class Parser {
             case '\\':
                 return escape();
             case '.':
-                scanner_.advance();
-                return leaf(NodeKind::Class, {start, scanner_.offset()}, ".", true);
+                return dot();
             case '^':
             case '$':
-                scanner_.advance();
-                return leaf(NodeKind::Assertion, {start, scanner_.offset()}, scanner_.since(start),
-                            true);
+                return anchor();
             default:
                 return literal();
         }
     }
 
+    std::expected<Node, PatternFault> dot() {
+        const std::size_t start = scanner_.offset();
+        scanner_.advance();
+        const SourceSpan span{start, scanner_.offset()};
+        if (!flags_.unicode) {
+            return fault(start, refused::part_of_character);
+        }
+        if (flags_.crlf && !flags_.dot_all) {
+            return leaf(NodeKind::Class, span, "[^\\r\\n]", false);
+        }
+        return leaf(NodeKind::Class, span, ".", true);
+    }
+
+    /// '^' and '$'. PCRE2 has one line end for the whole pattern, so the R flag's line ends,
+    /// which never split a "\r\n", are written out.
+    Node anchor() {
+        const std::size_t start = scanner_.offset();
+        const char symbol = scanner_.peek();
+        scanner_.advance();
+        const SourceSpan span{start, scanner_.offset()};
+        if (!flags_.crlf || !flags_.multi_line) {
+            return leaf(NodeKind::Assertion, span, scanner_.since(start), true);
+        }
+        return leaf(NodeKind::Assertion, span,
+                    symbol == '^' ? "(?:\\A|(?<=\\n)|(?<=\\r)(?!\\n))"
+                                  : "(?:\\z|(?=\\r)|(?<!\\r)(?=\\n))",
+                    false);
+    }
+
     Node literal() {
         const std::size_t start = scanner_.offset();
+        const char32_t code_point = scanner_.peek_code_point();
         const std::string_view character = scanner_.take_character();
         const SourceSpan span{start, scanner_.offset()};
+        if (auto folded = ascii_caseless(code_point)) {
+            return leaf(NodeKind::Literal, span, *folded, false);
+        }
         // Symbols that mean nothing here (such as ']' or '}') may mean something to PCRE2.
         if (character.size() == 1 && std::ispunct(static_cast<unsigned char>(character[0]))) {
             return leaf(NodeKind::Literal, span, concat({"\\", character}), false);
         }
         return leaf(NodeKind::Literal, span, character, true);
+    }
+
+    /// Under the i flag with Unicode off, case folding is ASCII's, while PCRE2 would also fold
+    /// 'k' with the Kelvin sign or 'é' with 'É': such a literal is matched with PCRE2's i off.
+    [[nodiscard]] std::optional<std::string> ascii_caseless(char32_t code_point) const {
+        if (!flags_.caseless || flags_.unicode) {
+            return std::nullopt;
+        }
+        if (code_point < 0x80 && std::isalpha(static_cast<int>(code_point))) {
+            const auto letter = static_cast<unsigned char>(code_point);
+            return concat({"(?-i:[", std::string(1, static_cast<char>(std::tolower(letter))),
+                           std::string(1, static_cast<char>(std::toupper(letter))), "])"});
+        }
+        if (code_point >= 0x80) {
+            return concat({"(?-i:", code_point_text(code_point), ")"});
+        }
+        return std::nullopt;
     }
 
     std::expected<Node, PatternFault> bracket_class() {
@@ -183,15 +231,33 @@ class Parser {
         }
         const SourceSpan span{start, scanner_.offset()};
         if (const auto* code_point = std::get_if<char32_t>(&*escape)) {
-            return leaf(NodeKind::Literal, span, code_point_text(*code_point), false);
+            // With Unicode off, \xFF means the byte 0xFF.
+            if (!flags_.unicode && *code_point >= 0x80) {
+                return fault(start, refused::part_of_character);
+            }
+            const auto folded = ascii_caseless(*code_point);
+            return leaf(NodeKind::Literal, span, folded.value_or(code_point_text(*code_point)),
+                        false);
         }
         if (const auto* perl_class = std::get_if<PerlClass>(&*escape)) {
-            return leaf(NodeKind::Class, span, standalone_class(*perl_class), false);
+            return perl_class_leaf(span, *perl_class);
         }
         if (const auto* property = std::get_if<Property>(&*escape)) {
             return leaf(NodeKind::Class, span, property_text(*property, flags_.caseless), false);
         }
-        return leaf(NodeKind::Assertion, span, assertion_text(std::get<Assertion>(*escape)),
+        return leaf(NodeKind::Assertion, span,
+                    assertion_text(std::get<Assertion>(*escape), flags_.unicode), false);
+    }
+
+    std::expected<Node, PatternFault> perl_class_leaf(SourceSpan span, PerlClass perl_class) {
+        if (flags_.unicode) {
+            return leaf(NodeKind::Class, span, standalone_class(perl_class), false);
+        }
+        // The complement of an ASCII class holds every byte above 0x7F.
+        if (is_negated(perl_class)) {
+            return fault(span.begin, refused::part_of_character);
+        }
+        return leaf(NodeKind::Class, span, concat({"[", ranges_text(ascii_class(perl_class)), "]"}),
                     false);
     }
 

@@ -121,6 +121,38 @@ TEST(PatternConformance, PropertyClasses) {
     });
 }
 
+// Grapheme_Cluster_Break, Word_Break and Sentence_Break values, which PCRE2 lacks.
+TEST(PatternConformance, BreakProperties) {
+    expect_conformance({
+        {R"(\p{gcb=RI}+)", "a🇫🇷", "1..9"},
+        {R"(\p{Grapheme_Cluster_Break=Regional_Indicator})", "🇫", "0..4"},
+        {R"(\p{word_break=Hebrew_Letter}+)", "aשלום", "1..9"},
+        {R"(\p{WB:HL})", "aש", "1..3"},
+        {R"(\p{sb=Close})", "a)", "1..2"},
+        {R"(\p{Sentence-Break = close})", "a)", "1..2"},
+        {R"(\p{SB=CL})", "a«", "1..3"},
+        {R"(\p{gcb=LF})", "a\n", "1..2"},
+        {R"(\p{gcb=Control})", "a\t", "1..2"},
+        {R"(\p{gcb=Extend})", "e\u0301", "1..3"},
+        {R"(\P{gcb=Extend})", "\u0301a", "2..3"},
+        {R"(\p{gcb!=Extend})", "\u0301a", "2..3"},
+        {R"(\p{^wb=Numeric}+)", "12a", "2..3"},
+        {R"(\p{wb=Numeric}+)", "x٣4", "1..4"},
+        {R"([\p{wb=Numeric}x]+)", "a1x2", "1..4"},
+        {R"([^\p{wb=Numeric}])", "12a", "2..3"},
+        {R"([\P{wb=Numeric}])", "12a", "2..3"},
+        {R"(\p{wb=Other})", "a あ", "2..5"},
+        {R"(\p{wb=XX})", "a", "no match"},
+        {R"(\p{gcb=LV})", "a가", "1..4"},
+        {R"(\p{gcb=LVT})", "가각", "3..6"},
+        {R"(\p{gcb=EB})", "a", "no match"},  // a value that no longer has characters
+        {R"(\P{gcb=EB})", "a", "0..1"},
+        {R"([\p{gcb=EB}a])", "a", "0..1"},
+        {R"([\P{gcb=EB}])", "é", "0..2"},
+        {R"(\p{sb=Upper}+)", "aBC", "1..3"},
+    });
+}
+
 TEST(PatternConformance, BracketClassesWithUnicode) {
     expect_conformance({
         {R"([^\p{Greek}]+)", "αβxyγ", "4..6"},

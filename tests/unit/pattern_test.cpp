@@ -273,6 +273,7 @@ TEST(Pattern, RefusedPatternsAreDescribedWithAMarker) {
         {"(?<1>a)", text("(?<1>a)", "   ", "invalid capture group name")},
         // Faults that PCRE2 finds are marked at the construct in the pattern as written.
         {R"(a\p{Foo})", text(R"(a\p{Foo})", " ", "unknown property after \\P or \\p")},
+        {R"(a\p{gcb=Foo})", text(R"(a\p{gcb=Foo})", " ", "unknown property after \\P or \\p")},
         {"a{3,2}", text("a{3,2}", " ", "numbers out of order in {} quantifier")},
         {"(?<n>a)(?<n>b)",
          text("(?<n>a)(?<n>b)", "       ",

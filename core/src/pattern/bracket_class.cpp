@@ -202,7 +202,7 @@ class BracketClassReader {
         if (const auto* code_point = std::get_if<char32_t>(&atom)) {
             items_.emit(start, ranges_text(with_ascii_cases({{*code_point, *code_point}})));
         } else if (const auto* property = std::get_if<Property>(&atom)) {
-            items_.emit(start, property_text(*property, flags_.caseless));
+            items_.emit(start, property_text(*property, flags_.caseless, true));
         } else if (!flags_.unicode) {
             items_.emit(start, ranges_text(ascii_class(std::get<PerlClass>(atom))));
         } else if (std::get<PerlClass>(atom) == PerlClass::NotWord) {

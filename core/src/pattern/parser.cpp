@@ -243,7 +243,8 @@ class Parser {
             return perl_class_leaf(span, *perl_class);
         }
         if (const auto* property = std::get_if<Property>(&*escape)) {
-            return leaf(NodeKind::Class, span, property_text(*property, flags_.caseless), false);
+            return leaf(NodeKind::Class, span, property_text(*property, flags_.caseless, false),
+                        false);
         }
         return leaf(NodeKind::Assertion, span,
                     assertion_text(std::get<Assertion>(*escape), flags_.unicode), false);

@@ -286,6 +286,27 @@ TEST(Pattern, RefusedPatternsAreDescribedWithAMarker) {
     }
 }
 
+TEST(Pattern, TooLongGroupNameIsMarkedWhereTheNameEnds) {
+    const std::string name(33, 'n');
+    const std::string pattern = "a(?P<" + name + ">x)";
+    EXPECT_EQ(Pattern::compile(pattern).error(),
+              "regex parse error:\n    " + pattern + "\n    " + std::string(5 + name.size(), ' ') +
+                  "^\nerror: subpattern name is too long (maximum 32 code units)");
+}
+
+// Hex digits past the largest code point saturate instead of wrapping around to a small one.
+TEST(Pattern, LongHexEscapesAreRefusedWhateverTheirLowDigits) {
+    for (const std::string_view pattern :
+         {R"(\x{110000})", R"(\x{100000000000000041})", R"(\x{FFFFFFFF00000041})",
+          R"([\x{10000000000000000061}])"}) {
+        const auto compiled = Pattern::compile(pattern);
+        ASSERT_FALSE(compiled.has_value()) << pattern;
+        EXPECT_TRUE(compiled.error().ends_with("hexadecimal escape is not a Unicode scalar value"))
+            << compiled.error();
+    }
+    EXPECT_TRUE(Pattern::compile(R"(\x{00000000000000000041})").has_value());
+}
+
 TEST(Pattern, MultiLinePatternIsMarkedBelowTheLineHoldingTheFault) {
     EXPECT_EQ(Pattern::compile("(?x)\n  a(?=b)\n  c").error(),
               "regex parse error:\n"
@@ -356,9 +377,10 @@ TEST(Pattern, DeepBacktrackingOnLongSubjectStillMatches) {
 
 TEST(Pattern, PlaceholderPattern) {
     constexpr std::string_view placeholder = R"(\{\{\s*inputs\.(\w+)\s*\}\})";
-    EXPECT_EQ(pattern_engine::translate(placeholder)->text.text(),
-              R"((?C0)\{\{\p{White_Space}*inputs\.([\p{Alphabetic}\p{M}\p{Nd}\p{Pc}\p{Join_Control}]+))"
-              R"(\p{White_Space}*\}\})");
+    EXPECT_EQ(
+        pattern_engine::translate(placeholder)->text.text(),
+        R"((?C0)\{\{\p{White_Space}*inputs\.([\p{Alphabetic}\p{M}\p{Nd}\p{Pc}\p{Join_Control}]+))"
+        R"(\p{White_Space}*\}\})");
     expect_matches({
         {placeholder, "x {{ inputs.name }} y", {"{{ inputs.name }}", "name"}},
         {placeholder, "{{inputs.é_1}}", {"{{inputs.é_1}}", "é_1"}},

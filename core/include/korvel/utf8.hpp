@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -7,6 +8,17 @@ namespace korvel::utf8 {
 
 /// Whether `bytes` is well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
 [[nodiscard]] bool is_valid(std::string_view bytes);
+
+/// One character read from UTF-8 bytes.
+struct Character {
+    char32_t code_point = 0;
+    /// Bytes it takes; at least 1.
+    std::size_t length = 1;
+};
+
+/// The character at byte `at` of `bytes` (which must be before the end): a well-formed one, or
+/// U+FFFD for the maximal ill-formed subpart found there.
+[[nodiscard]] Character decode_at(std::string_view bytes, std::size_t at);
 
 /// `bytes` as UTF-8 text: each maximal ill-formed subpart becomes one U+FFFD. Well-formed input
 /// is handed back as it is, without a copy.

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <utility>
 #include <string>
+#include <utility>
 #include <variant>
 
 #include "pattern/character_sets.hpp"

@@ -166,7 +166,7 @@ std::vector<CodePointRange> without_surrogates(const std::vector<CodePointRange>
 }
 
 std::string break_property_text(bool negated, std::span<const CodePointRange> ranges,
-                                 bool in_brackets) {
+                                bool in_brackets) {
     const std::vector<CodePointRange> members(ranges.begin(), ranges.end());
     if (!in_brackets) {
         return concat({negated ? "[^" : "[", items_text(members), "]"});

@@ -56,8 +56,7 @@ struct CodePointRange {
 /// Values of Grapheme_Cluster_Break, Word_Break and Sentence_Break ("gcb=", "wb=", "sb="),
 /// which PCRE2 lacks, become their ranges: class items `in_brackets`, or else a whole class.
 /// `caseless` (the i flag) widens the classes that depend on case.
-[[nodiscard]] std::string property_text(const Property& property, bool caseless,
-                                        bool in_brackets);
+[[nodiscard]] std::string property_text(const Property& property, bool caseless, bool in_brackets);
 
 /// The ASCII ranges of a POSIX class name such as "alpha", or no value for an unknown name.
 [[nodiscard]] std::optional<std::vector<CodePointRange>> posix_class(std::string_view name);

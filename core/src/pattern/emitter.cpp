@@ -108,8 +108,6 @@ class Emitter {
 
 }  // namespace
 
-EmittedPattern emit(const ParsedPattern& parsed) {
-    return Emitter(parsed.pieces).run(parsed.root);
-}
+EmittedPattern emit(const ParsedPattern& parsed) { return Emitter(parsed.pieces).run(parsed.root); }
 
 }  // namespace korvel::pattern_engine

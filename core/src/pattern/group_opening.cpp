@@ -135,8 +135,9 @@ std::expected<GroupOpening, PatternFault> read_flags(Scanner& scanner, std::size
             return fault(scanner.offset(), "unrecognized flag");
         } else if (flag == 'x' || flag == 'R' || flag == 'u') {
             // Flags the translation applies on its own; PCRE2 never sees them.
-            (flag == 'x' ? changes.extended : flag == 'R' ? changes.crlf : changes.unicode) =
-                !clearing;
+            (flag == 'x'   ? changes.extended
+             : flag == 'R' ? changes.crlf
+                           : changes.unicode) = !clearing;
         } else {
             (clearing ? cleared : set) += flag;
             if (flag == 'i') {

@@ -28,8 +28,9 @@ constexpr std::uint32_t max_repeat_count = 65535;
 /// Word boundaries built from look-around over the word class: Unicode's, since PCRE2's \b
 /// uses its own narrower \w, or ASCII's with Unicode off.
 std::string assertion_text(Assertion assertion, bool unicode) {
-    const std::string word = unicode ? concat({"[", word_properties, "]"})
-                                     : concat({"[", ranges_text(ascii_class(PerlClass::Word)), "]"});
+    const std::string word = unicode
+                                 ? concat({"[", word_properties, "]"})
+                                 : concat({"[", ranges_text(ascii_class(PerlClass::Word)), "]"});
     const std::string after_word = concat({"(?<=", word, ")"});
     const std::string after_other = concat({"(?<!", word, ")"});
     const std::string before_word = concat({"(?=", word, ")"});
@@ -176,10 +177,10 @@ class Parser {
         if (!flags_.crlf || !flags_.multi_line) {
             return leaf(NodeKind::Assertion, span, scanner_.since(start), true);
         }
-        return leaf(NodeKind::Assertion, span,
-                    symbol == '^' ? "(?:\\A|(?<=\\n)|(?<=\\r)(?!\\n))"
-                                  : "(?:\\z|(?=\\r)|(?<!\\r)(?=\\n))",
-                    false);
+        return leaf(
+            NodeKind::Assertion, span,
+            symbol == '^' ? "(?:\\A|(?<=\\n)|(?<=\\r)(?!\\n))" : "(?:\\z|(?=\\r)|(?<!\\r)(?=\\n))",
+            false);
     }
 
     Node literal() {
@@ -220,7 +221,8 @@ class Parser {
         if (auto read = translate_bracket_class(scanner_, flags_, pieces_); !read) {
             return std::unexpected(read.error());
         }
-        return Node{NodeKind::Class, {start, scanner_.offset()}, pieces_.extend(text), false, {}, {}};
+        return Node{
+            NodeKind::Class, {start, scanner_.offset()}, pieces_.extend(text), false, {}, {}};
     }
 
     std::expected<Node, PatternFault> escape() {

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "korvel/interrupt.hpp"
+#include "korvel/utf8.hpp"
 #include "pattern/pattern_fault.hpp"
 #include "pattern/search_deadline.hpp"
 #include "pattern/translation.hpp"
@@ -56,13 +57,14 @@ bool is_limit_error(int code) {
            code == PCRE2_ERROR_HEAPLIMIT || code == PCRE2_ERROR_JIT_STACKLIMIT;
 }
 
-std::size_t character_size(std::string_view subject, std::size_t at) {
-    std::size_t size = 1;
-    while (at + size < subject.size() &&
-           (static_cast<unsigned char>(subject[at + size]) & 0xC0) == 0x80) {
-        ++size;
+/// Where a walk over every match goes on after the match `whole`: one character past an empty
+/// one (past the end of `subject` when it ends there).
+std::size_t resume_after(std::string_view subject, Span whole) {
+    if (whole.end > whole.begin) {
+        return whole.end;
     }
-    return size;
+    return whole.end +
+           (whole.end < subject.size() ? utf8::decode_at(subject, whole.end).length : 1);
 }
 
 /// Compiles the translation of `pattern`; a fault is described in terms of `pattern`.
@@ -295,8 +297,7 @@ std::expected<std::vector<Match>, std::string> Pattern::find_all(std::string_vie
         }
         const Span whole = (*found)->whole();
         matches.push_back(std::move(**found));
-        start =
-            whole.end > whole.begin ? whole.end : whole.end + character_size(subject, whole.end);
+        start = resume_after(subject, whole);
     }
     return matches;
 }

@@ -32,9 +32,12 @@ struct ScopeFlagChanges {
 
     /// `flags` with these changes made.
     [[nodiscard]] ScopeFlags applied_to(ScopeFlags flags) const {
-        return {extended.value_or(flags.extended),     caseless.value_or(flags.caseless),
-                multi_line.value_or(flags.multi_line), dot_all.value_or(flags.dot_all),
-                crlf.value_or(flags.crlf),             unicode.value_or(flags.unicode)};
+        return {extended.value_or(flags.extended),
+                caseless.value_or(flags.caseless),
+                multi_line.value_or(flags.multi_line),
+                dot_all.value_or(flags.dot_all),
+                crlf.value_or(flags.crlf),
+                unicode.value_or(flags.unicode)};
     }
 };
 

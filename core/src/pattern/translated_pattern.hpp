@@ -34,7 +34,9 @@ class TranslatedPattern {
     /// Appends a part of another translation, keeping its map.
     void append(const TranslatedPattern& other, const Part& part);
     /// The empty part at the end, which `extend` makes into the part appended since.
-    [[nodiscard]] Part end() const { return {text_.size(), text_.size(), segments_.size(), segments_.size()}; }
+    [[nodiscard]] Part end() const {
+        return {text_.size(), text_.size(), segments_.size(), segments_.size()};
+    }
     /// `part` extended to the end.
     [[nodiscard]] Part extend(Part part) const {
         part.text_end = text_.size();

@@ -64,8 +64,10 @@ bool is_repeatable(NodeKind kind) {
 class Parser {
   public:
     explicit Parser(std::string_view pattern) : scanner_(pattern) {
-        // Most characters become one piece of a few bytes; a class becomes tens of bytes.
-        pieces_.reserve(8 * pattern.size(), pattern.size());
+        // Most characters become one piece of a few bytes; a class becomes tens of bytes. The
+        // guess stays small for a huge pattern, which grows the buffer as it needs.
+        const std::size_t characters = std::min<std::size_t>(pattern.size(), 4096);
+        pieces_.reserve(8 * characters, characters);
     }
 
     std::expected<ParsedPattern, PatternFault> run() {

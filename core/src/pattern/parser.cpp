@@ -113,7 +113,6 @@ class Parser {
     /// Reads items up to a '|', a ')' or the end of the pattern.
     std::expected<Node, PatternFault> sequence(std::size_t depth) {
         Node result{NodeKind::Sequence, {scanner_.offset(), 0}, {}, false, {}, {}};
-        result.children.reserve(8);
         while (true) {
             if (flags_.extended) {
                 scanner_.skip_blanks_and_comments();
@@ -132,10 +131,33 @@ class Parser {
             if (!next_item) {
                 return next_item;
             }
-            result.children.push_back(std::move(*next_item));
+            if (!joined_to_last(result.children, *next_item)) {
+                result.children.push_back(std::move(*next_item));
+            }
         }
         result.span.end = scanner_.offset();
         return result;
+    }
+
+    /// Joins a literal to the literal before it when no repetition follows it, so that a long
+    /// run of text makes one node rather than one per character.
+    bool joined_to_last(std::vector<Node>& items, const Node& literal) {
+        if (literal.kind != NodeKind::Literal || items.empty() ||
+            items.back().kind != NodeKind::Literal) {
+            return false;
+        }
+        if (flags_.extended) {
+            scanner_.skip_blanks_and_comments();
+        }
+        const char next = scanner_.peek();
+        if (next == '*' || next == '+' || next == '?' || next == '{') {
+            return false;
+        }
+        Node& last = items.back();
+        last.span.end = literal.span.end;
+        last.text.text_end = literal.text.text_end;
+        last.text.segments_end = literal.text.segments_end;
+        return true;
     }
 
     std::expected<Node, PatternFault> item(std::size_t depth) {

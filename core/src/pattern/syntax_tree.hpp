@@ -29,7 +29,7 @@ struct RepeatCount {
 };
 
 enum class NodeKind {
-    Literal,      // one character
+    Literal,      // one character, or several in a row that no repetition follows
     Class,        // '.', an escape such as \w, a bracket class: one character of a set
     Assertion,    // ^ $ \b \A ...: matches no text
     FlagSetting,  // (?i) and the like: changes flags for the rest of its group

@@ -46,7 +46,8 @@ class Emitter {
         }
         for (std::size_t i = 0; i < node.children.size(); ++i) {
             if (i > 0) {
-                // Each alternative but the last ends where its '|' stands.
+                // Each alternative but the last ends at its '|' (or, being one item, just
+                // before it).
                 out_.text.copy(node.children[i - 1].span.end, "|");
             }
             this->node(node.children[i]);

@@ -110,7 +110,8 @@ class Parser {
         return result;
     }
 
-    /// Reads items up to a '|', a ')' or the end of the pattern.
+    /// Reads items up to a '|', a ')' or the end of the pattern; a single item stands for
+    /// itself.
     std::expected<Node, PatternFault> sequence(std::size_t depth) {
         Node result{NodeKind::Sequence, {scanner_.offset(), 0}, {}, false, {}, {}};
         while (true) {
@@ -136,6 +137,9 @@ class Parser {
             }
         }
         result.span.end = scanner_.offset();
+        if (result.children.size() == 1) {
+            return std::move(result.children.front());
+        }
         return result;
     }
 

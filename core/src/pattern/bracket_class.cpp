@@ -133,9 +133,7 @@ class BracketClassReader {
 
     std::expected<ClassAtom, PatternFault> read_escape_or_character() {
         if (scanner_.peek() != '\\') {
-            const char32_t code_point = scanner_.peek_code_point();
-            scanner_.take_character();
-            return code_point;
+            return scanner_.take_code_point();
         }
         const std::size_t start = scanner_.offset();
         auto escape = read_escape(scanner_);

@@ -213,8 +213,8 @@ class Parser {
 
     Node literal() {
         const std::size_t start = scanner_.offset();
-        const char32_t code_point = scanner_.peek_code_point();
-        const std::string_view character = scanner_.take_character();
+        const char32_t code_point = scanner_.take_code_point();
+        const std::string_view character = scanner_.since(start);
         const SourceSpan span{start, scanner_.offset()};
         if (auto folded = ascii_caseless(code_point)) {
             return leaf(NodeKind::Literal, span, *folded, false);

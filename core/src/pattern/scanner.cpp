@@ -29,12 +29,13 @@ char32_t Scanner::peek_code_point() const {
     return at_end() ? U'\0' : utf8::decode_at(text_, offset_).code_point;
 }
 
-std::string_view Scanner::take_character() {
-    const std::size_t from = offset_;
-    if (!at_end()) {
-        advance(utf8::decode_at(text_, offset_).length);
+char32_t Scanner::take_code_point() {
+    if (at_end()) {
+        return U'\0';
     }
-    return since(from);
+    const utf8::Character character = utf8::decode_at(text_, offset_);
+    advance(character.length);
+    return character.code_point;
 }
 
 void Scanner::skip_blanks_and_comments() {
@@ -44,7 +45,7 @@ void Scanner::skip_blanks_and_comments() {
                 advance();
             }
         } else if (is_pattern_white_space(peek_code_point())) {
-            take_character();
+            take_code_point();
         } else {
             return;
         }

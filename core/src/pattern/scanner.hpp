@@ -31,8 +31,8 @@ class Scanner {
 
     /// The code point at the read position ('\0' at the end).
     [[nodiscard]] char32_t peek_code_point() const;
-    /// Reads one character and returns its bytes as written.
-    std::string_view take_character();
+    /// Reads one character and returns its code point.
+    char32_t take_code_point();
     /// Reads past the blanks and '#' comments (to the end of the line) that the x flag ignores.
     void skip_blanks_and_comments();
 

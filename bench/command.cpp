@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <cerrno>
@@ -12,8 +13,9 @@ extern char** environ;
 
 namespace korvel::bench {
 
-std::optional<int> run_command(const std::vector<std::string>& argv, const std::string& stdout_path,
-                               const std::string& stderr_path) {
+std::optional<CommandRun> run_measured(const std::vector<std::string>& argv,
+                                       const std::string& stdout_path,
+                                       const std::string& stderr_path) {
     std::vector<std::string> arguments = argv;
     std::vector<char*> pointers;
     for (std::string& argument : arguments) {
@@ -34,7 +36,8 @@ std::optional<int> run_command(const std::vector<std::string>& argv, const std::
         return std::nullopt;
     }
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
+    rusage usage{};
+    while (wait4(pid, &status, 0, &usage) < 0) {
         if (errno != EINTR) {
             return std::nullopt;
         }
@@ -42,7 +45,16 @@ std::optional<int> run_command(const std::vector<std::string>& argv, const std::
     if (!WIFEXITED(status)) {
         return std::nullopt;
     }
-    return WEXITSTATUS(status);
+    return CommandRun{WEXITSTATUS(status), static_cast<double>(usage.ru_maxrss) * 1024};
+}
+
+std::optional<int> run_command(const std::vector<std::string>& argv, const std::string& stdout_path,
+                               const std::string& stderr_path) {
+    const auto run = run_measured(argv, stdout_path, stderr_path);
+    if (!run) {
+        return std::nullopt;
+    }
+    return run->status;
 }
 
 std::string read_file(const std::string& path) {

@@ -13,6 +13,17 @@ namespace korvel::bench {
                                              const std::string& stdout_path,
                                              const std::string& stderr_path);
 
+/// How a command ended: its exit status, and the most memory it held resident.
+struct CommandRun {
+    int status;
+    double peak_rss_bytes;
+};
+
+/// As `run_command`, also measuring the command's peak resident memory.
+[[nodiscard]] std::optional<CommandRun> run_measured(const std::vector<std::string>& argv,
+                                                     const std::string& stdout_path,
+                                                     const std::string& stderr_path);
+
 /// The whole content of the file at `path`, or an empty text when it cannot be read.
 [[nodiscard]] std::string read_file(const std::string& path);
 

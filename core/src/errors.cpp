@@ -1,7 +1,10 @@
 #include "korvel/errors.hpp"
 
 #include <cstring>
-#include <nlohmann/json.hpp>
+#include <initializer_list>
+#include <utility>
+
+#include "korvel/json_writer.hpp"
 
 namespace korvel {
 namespace {
@@ -41,30 +44,46 @@ std::string text_of(const KorvelError::Timeout& e) {
 }
 std::string text_of(const KorvelError::Runner& e) { return "Runner error: " + e.message; }
 
-nlohmann::ordered_json data_of(const KorvelError::Io& e) {
-    return {{"path", e.path}, {"source", describe_system_error(e.source)}};
+/// Writes an object of text members, in the order given.
+void write_texts(JsonWriter& writer,
+                 std::initializer_list<std::pair<std::string_view, std::string_view>> members) {
+    writer.begin_object();
+    for (const auto& [name, value] : members) {
+        writer.key(name);
+        writer.text(value);
+    }
+    writer.end_object();
 }
-nlohmann::ordered_json data_of(const KorvelError::YamlParse& e) {
-    return {{"context", e.context}, {"source", e.source.text()}};
+
+void write_data(JsonWriter& writer, const KorvelError::Io& e) {
+    write_texts(writer, {{"path", e.path}, {"source", describe_system_error(e.source)}});
 }
-nlohmann::ordered_json data_of(const KorvelError::JsonSerialize& e) {
-    return {{"message", e.message}};
+void write_data(JsonWriter& writer, const KorvelError::YamlParse& e) {
+    write_texts(writer, {{"context", e.context}, {"source", e.source.text()}});
 }
-nlohmann::ordered_json data_of(const KorvelError::Validation& e) { return e.message; }
-nlohmann::ordered_json data_of(const KorvelError::Execution& e) { return e.message; }
-nlohmann::ordered_json data_of(const KorvelError::StepExecution& e) {
-    return {{"step", e.step}, {"reason", e.reason}};
+void write_data(JsonWriter& writer, const KorvelError::JsonSerialize& e) {
+    write_texts(writer, {{"message", e.message}});
 }
-nlohmann::ordered_json data_of(const KorvelError::TypeConversion& e) {
-    return {{"expected", e.expected}, {"got", e.got}};
+void write_data(JsonWriter& writer, const KorvelError::Validation& e) { writer.text(e.message); }
+void write_data(JsonWriter& writer, const KorvelError::Execution& e) { writer.text(e.message); }
+void write_data(JsonWriter& writer, const KorvelError::StepExecution& e) {
+    write_texts(writer, {{"step", e.step}, {"reason", e.reason}});
 }
-nlohmann::ordered_json data_of(const KorvelError::UnresolvedReference& e) {
-    return {{"reference", e.reference}, {"context", e.context}};
+void write_data(JsonWriter& writer, const KorvelError::TypeConversion& e) {
+    write_texts(writer, {{"expected", e.expected}, {"got", e.got}});
 }
-nlohmann::ordered_json data_of(const KorvelError::Timeout& e) {
-    return {{"context", e.context}, {"timeout_secs", e.timeout_secs}};
+void write_data(JsonWriter& writer, const KorvelError::UnresolvedReference& e) {
+    write_texts(writer, {{"reference", e.reference}, {"context", e.context}});
 }
-nlohmann::ordered_json data_of(const KorvelError::Runner& e) { return e.message; }
+void write_data(JsonWriter& writer, const KorvelError::Timeout& e) {
+    writer.begin_object();
+    writer.key("context");
+    writer.text(e.context);
+    writer.key("timeout_secs");
+    writer.number(e.timeout_secs);
+    writer.end_object();
+}
+void write_data(JsonWriter& writer, const KorvelError::Runner& e) { writer.text(e.message); }
 
 }  // namespace
 
@@ -96,10 +115,13 @@ std::string_view KorvelError::type_name() const {
     return names[value.index()];
 }
 
-void to_json(nlohmann::ordered_json& out, const KorvelError& error) {
-    out = nlohmann::ordered_json::object();
-    out["type"] = error.type_name();
-    out["data"] = std::visit([](const auto& kind) { return data_of(kind); }, error.value);
+void write_json(JsonWriter& writer, const KorvelError& error) {
+    writer.begin_object();
+    writer.key("type");
+    writer.text(error.type_name());
+    writer.key("data");
+    std::visit([&writer](const auto& kind) { write_data(writer, kind); }, error.value);
+    writer.end_object();
 }
 
 }  // namespace korvel

@@ -1,100 +1,107 @@
 #include "korvel/result_document.hpp"
 
-#include <nlohmann/json.hpp>
+#include "korvel/json_writer.hpp"
 
 namespace korvel {
 namespace {
 
-using Json = nlohmann::ordered_json;
-
-Json object_of(const OrderedMap<std::string>& texts) {
-    Json object = Json::object();
+void write_texts(JsonWriter& writer, const OrderedMap<std::string>& texts) {
+    writer.begin_object();
     for (const auto& [key, text] : texts) {
-        object[key] = text;
+        writer.key(key);
+        writer.text(text);
     }
-    return object;
+    writer.end_object();
 }
 
-Json error_of(const KorvelError& error) {
-    Json object;
-    to_json(object, error);
-    return object;
-}
-
-Json step_of(const StepResult& step) {
-    Json object = Json::object();
-    object["name"] = step.name ? Json(*step.name) : Json(nullptr);
-    object["duration_ms"] = step.duration_ms;
-    object["exit_code"] = step.exit_code;
+void write_step(JsonWriter& writer, const StepResult& step) {
+    writer.begin_object();
+    writer.key("name");
+    if (step.name) {
+        writer.text(*step.name);
+    } else {
+        writer.null();
+    }
+    writer.key("duration_ms");
+    writer.number(step.duration_ms);
+    writer.key("exit_code");
+    writer.number(std::int64_t{step.exit_code});
     if (!step.inputs.empty()) {
-        object["inputs"] = object_of(step.inputs);
+        writer.key("inputs");
+        write_texts(writer, step.inputs);
     }
     if (!step.outputs.empty()) {
-        object["outputs"] = object_of(step.outputs);
+        writer.key("outputs");
+        write_texts(writer, step.outputs);
     }
     if (step.stdout_text) {
-        object["stdout"] = *step.stdout_text;
+        writer.key("stdout");
+        writer.text(*step.stdout_text);
     }
     if (step.stderr_text) {
-        object["stderr"] = *step.stderr_text;
+        writer.key("stderr");
+        writer.text(*step.stderr_text);
     }
     if (step.error) {
-        object["error"] = error_of(*step.error);
+        writer.key("error");
+        write_json(writer, *step.error);
     }
-    return object;
+    writer.end_object();
 }
 
-Json document_of(const ChainResult& result) {
-    Json document = Json::object();
+void write_result(JsonWriter& writer, const ChainResult& result) {
+    writer.begin_object();
     if (result.name) {
-        document["name"] = *result.name;
+        writer.key("name");
+        writer.text(*result.name);
     }
-    document["duration_ms"] = result.duration_ms;
+    writer.key("duration_ms");
+    writer.number(result.duration_ms);
     if (!result.parameters.empty()) {
-        document["parameters"] = object_of(result.parameters);
+        writer.key("parameters");
+        write_texts(writer, result.parameters);
     }
     if (!result.steps.empty()) {
-        Json steps = Json::object();
+        writer.key("steps");
+        writer.begin_object();
         for (const auto& [key, step] : result.steps) {
-            steps[key] = step_of(step);
+            writer.key(key);
+            write_step(writer, step);
         }
-        document["steps"] = std::move(steps);
+        writer.end_object();
     }
     if (!result.results.empty()) {
-        document["results"] = object_of(result.results);
+        writer.key("results");
+        write_texts(writer, result.results);
     }
     if (!result.errors.empty()) {
-        Json errors = Json::array();
+        writer.key("errors");
+        writer.begin_array();
         for (const KorvelError& error : result.errors) {
-            errors.push_back(error_of(error));
+            write_json(writer, error);
         }
-        document["errors"] = std::move(errors);
+        writer.end_array();
     }
-    document["status"] = result.status();
-    return document;
-}
-
-/// The library's message without its "[json.exception.type_error.316] " prefix.
-std::string writer_message(const nlohmann::json::exception& failure) {
-    std::string_view message = failure.what();
-    const std::size_t prefix_end = message.find("] ");
-    if (prefix_end != std::string_view::npos) {
-        message.remove_prefix(prefix_end + 2);
-    }
-    return std::string(message);
+    writer.key("status");
+    writer.text(result.status());
+    writer.end_object();
 }
 
 }  // namespace
 
 std::string_view ChainResult::status() const { return errors.empty() ? "ok" : "nok"; }
 
-std::expected<std::string, KorvelError> serialize(const ChainResult& result) {
-    const Json document = document_of(result);
-    try {
-        return document.dump(2, ' ', false, Json::error_handler_t::strict);
-    } catch (const nlohmann::json::exception& failure) {
-        return std::unexpected(KorvelError::JsonSerialize{writer_message(failure)});
+std::expected<void, KorvelError> write_document(const ChainResult& result, std::ostream& out) {
+    // The document is written as it is produced, so a fault must be found before the first byte.
+    JsonWriter checker = JsonWriter::checking();
+    write_result(checker, result);
+    if (checker.fault()) {
+        return std::unexpected(KorvelError::JsonSerialize{*checker.fault()});
     }
+    JsonWriter writer(out);
+    write_result(writer, result);
+    writer.flush();
+    return {};
 }
 
 }  // namespace korvel

@@ -15,11 +15,10 @@ std::expected<void, KorvelError> run_sequence(ChainHelper helper, std::ostream& 
     if (interrupt::pending_signal()) {
         return {};
     }
-    auto document = serialize(result);
-    if (!document) {
-        return std::unexpected(std::move(document.error()));
+    if (auto written = write_document(result, out); !written) {
+        return written;
     }
-    out << *document << '\n';
+    out << '\n';
     return {};
 }
 

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 namespace korvel::utf8 {
 namespace {
@@ -12,6 +14,14 @@ struct Scan {
     std::size_t length;
     bool valid;
 };
+
+bool is_ascii_byte(char c) { return static_cast<unsigned char>(c) < 0x80; }
+
+/// Whether `c` can start a character of two to four bytes.
+bool can_lead(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 0xC2 && byte <= 0xF4;
+}
 
 Scan scan_at(std::string_view bytes, std::size_t at) {
     auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
@@ -49,6 +59,24 @@ Scan scan_at(std::string_view bytes, std::size_t at) {
     return {taken, taken == length};
 }
 
+/// How many bytes `bytes` starts with that are ASCII, taken 32 at a time: most output is.
+std::size_t ascii_prefix(std::string_view bytes) {
+    constexpr std::uint64_t kHighBits = 0x8080808080808080;
+    constexpr std::size_t kBlock = 32;
+    std::size_t at = 0;
+    for (; at + kBlock <= bytes.size(); at += kBlock) {
+        std::uint64_t words[4];
+        std::memcpy(words, bytes.data() + at, kBlock);
+        if (((words[0] | words[1] | words[2] | words[3]) & kHighBits) != 0) {
+            break;
+        }
+    }
+    while (at < bytes.size() && is_ascii_byte(bytes[at])) {
+        ++at;
+    }
+    return at;
+}
+
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
 /// The White_Space characters outside ASCII, encoded.
@@ -61,11 +89,9 @@ constexpr std::array<std::string_view, 19> kWideWhiteSpace = {
 
 bool is_ascii_white_space(char c) { return (c >= '\t' && c <= '\r') || c == ' '; }
 
-bool is_ascii(char c) { return static_cast<unsigned char>(c) < 0x80; }
-
 /// Length of the White_Space character that `text` starts with, or 0.
 std::size_t leading_white_space(std::string_view text) {
-    if (is_ascii(text.front())) {
+    if (is_ascii_byte(text.front())) {
         return is_ascii_white_space(text.front()) ? 1 : 0;
     }
     for (std::string_view space : kWideWhiteSpace) {
@@ -79,7 +105,7 @@ std::size_t leading_white_space(std::string_view text) {
 /// Length of the White_Space character that `text` ends with, or 0.
 std::size_t trailing_white_space(std::string_view text) {
     // Wide characters end in a continuation byte, so an ASCII byte settles the question.
-    if (is_ascii(text.back())) {
+    if (is_ascii_byte(text.back())) {
         return is_ascii_white_space(text.back()) ? 1 : 0;
     }
     for (std::string_view space : kWideWhiteSpace) {
@@ -109,30 +135,33 @@ Character decode_at(std::string_view bytes, std::size_t at) {
     return {code_point, scan.length};
 }
 
-bool is_valid(std::string_view bytes) {
-    for (std::size_t at = 0; at < bytes.size();) {
+std::size_t first_fault(std::string_view bytes) {
+    for (std::size_t at = ascii_prefix(bytes); at < bytes.size();) {
         const Scan scan = scan_at(bytes, at);
         if (!scan.valid) {
-            return false;
+            // A byte that cannot lead is the fault itself; after a lead, the byte that could
+            // not continue the character is, or the end.
+            return can_lead(bytes[at]) ? at + scan.length : at;
         }
         at += scan.length;
+        if (at < bytes.size() && is_ascii_byte(bytes[at])) {
+            at += ascii_prefix(bytes.substr(at));
+        }
     }
-    return true;
+    return std::string_view::npos;
 }
 
-std::string decode_lossy(std::string bytes) {
+bool is_valid(std::string_view bytes) { return first_fault(bytes) == std::string_view::npos; }
+
+OutputText decode_lossy(OutputText bytes) {
     if (is_valid(bytes)) {
         return bytes;
     }
-    std::string text;
-    text.reserve(bytes.size() + bytes.size() / 2);
-    for (std::size_t at = 0; at < bytes.size();) {
-        const Scan scan = scan_at(bytes, at);
-        if (scan.valid) {
-            text.append(bytes, at, scan.length);
-        } else {
-            text.append(kReplacement);
-        }
+    const std::string_view input = bytes;
+    OutputText text;
+    for (std::size_t at = 0; at < input.size();) {
+        const Scan scan = scan_at(input, at);
+        text.append(scan.valid ? input.substr(at, scan.length) : kReplacement);
         at += scan.length;
     }
     return text;
@@ -154,6 +183,13 @@ std::string_view trim_white_space(std::string_view text) {
         text.remove_suffix(length);
     }
     return text;
+}
+
+void trim_white_space_in_place(OutputText& text) {
+    const std::string_view trimmed = trim_white_space(text);
+    const auto start = static_cast<std::size_t>(trimmed.data() - text.view().data());
+    text.truncate(start + trimmed.size());
+    text.drop_front(start);
 }
 
 }  // namespace korvel::utf8

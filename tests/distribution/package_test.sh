@@ -53,7 +53,10 @@ field() {
 depends=$(field Depends)
 libraries=$(readelf -d "$workdir/root/usr/bin/korvel" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
 for library in $libraries; do
-    path=$(ldd "$workdir/root/usr/bin/korvel" | awk -v lib="$library" '$1 == lib { print $3 }')
+    # ldd shows "name => path"; the dynamic loader, which the static C++ runtime names, it shows
+    # by its path alone.
+    path=$(ldd "$workdir/root/usr/bin/korvel" |
+        awk -v lib="$library" '$1 == lib { print $3 } $1 ~ ("/" lib "$") { print $1 }')
     # dpkg knows a library by the path its package ships, with or without /usr in front.
     owner=""
     for candidate in "$path" "$(realpath "$path")" "/usr$path" "${path#/usr}"; do

@@ -157,6 +157,27 @@ TEST(Fault, RunningOutOfMemoryStopsTheStepAndIsReported) {
     EXPECT_TRUE(ended_soon(read_pid(pid_file)));
     EXPECT_EQ(tmp.entries(), std::vector<std::string>{});
 }
+
+// The output is held once, and the document written as it is escaped: where three copies of
+// the output once ran out of memory, its document is printed whole.
+TEST(Fault, AnOutputOfAThirdOfTheAddressSpaceIsPrintedWhole) {
+    constexpr std::size_t kBytes = 120'000'000;
+    const TempDir work;
+    const TempDir tmp;
+    KorvelOptions options = with_tmpdir(tmp.path());
+    options.resource_limits = {"--as=400000000"};
+    const KorvelRun run = run_korvel(
+        {work.write("large.yaml", "steps:\n  large:\n    type: bash\n    script: head -c " +
+                                      std::to_string(kBytes) + " /dev/zero | tr '\\0' x\n")},
+        options);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    const std::string opening = R"("stdout": ")";
+    const std::size_t first = run.out.find(opening) + opening.size();
+    ASSERT_GT(run.out.size(), first + kBytes);
+    EXPECT_EQ(run.out.find_first_not_of('x', first), first + kBytes);
+    EXPECT_EQ(run.out.substr(first + kBytes), "\"\n    }\n  },\n  \"status\": \"ok\"\n}\n");
+}
 #endif
 
 struct InterpreterCase {

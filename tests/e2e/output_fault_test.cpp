@@ -76,6 +76,40 @@ TEST(OutputFault, AFailedWriteOfTheDocumentIsNeverReportedAsSuccess) {
     }
 }
 
+// The document is written in parts as it is produced; a reader leaving after the first parts
+// makes a later write fail, which is reported as any failed write is.
+TEST(OutputFault, AReaderLeavingInTheMiddleOfALargeDocumentEndsTheRun) {
+    constexpr std::size_t kRead = 1'500'000;
+    const std::string chain = R"(steps:
+  flood:
+    type: bash
+    script: head -c 3000000 /dev/zero | tr '\0' '\1'
+)";
+    for (const bool sigpipe_ignored : {false, true}) {
+        const TempDir work;
+        const TempDir tmp;
+        KorvelOptions options = with_tmpdir(tmp.path());
+        options.output = StandardOutput::Pipe;
+        options.pipe_bytes_read = kRead;
+        if (sigpipe_ignored) {
+            options.ignored_signals = {SIGPIPE};
+        }
+        const KorvelRun run = run_korvel({work.write("chain.yaml", chain)}, options);
+        EXPECT_EQ(run.out.size(), kRead) << sigpipe_ignored;
+        EXPECT_TRUE(run.out.starts_with("{\n  \"duration_ms\": ")) << sigpipe_ignored;
+        EXPECT_EQ(run.out.find_first_not_of("\\u0001", run.out.find("\\u0001")), std::string::npos)
+            << sigpipe_ignored;
+        if (sigpipe_ignored) {
+            EXPECT_EQ(run.err, write_failure("Broken pipe (os error 32)"));
+            EXPECT_EQ(run.status, 1);
+        } else {
+            EXPECT_EQ(run.err, "");
+            EXPECT_EQ(run.signal, SIGPIPE);
+        }
+        EXPECT_EQ(tmp.entries(), std::vector<std::string>{});
+    }
+}
+
 TEST(OutputFault, HelpAndVersionThatCannotBePrintedEndWithStatusOne) {
     const std::vector<std::pair<std::string, StandardOutput>> cases = {
         {"--help", StandardOutput::Closed},

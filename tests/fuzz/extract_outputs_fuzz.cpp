@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         input.remove_prefix(end + 1);
     }
     // Past the patterns comes the empty line, unless the input ended first.
-    std::string stdout_text(input.substr(input.starts_with('\n') ? 1 : 0));
+    korvel::OutputText stdout_text(input.substr(input.starts_with('\n') ? 1 : 0));
     const std::size_t size_before = stdout_text.size();
 
     auto captured = step.extract_outputs(stdout_text);

@@ -12,7 +12,7 @@
 namespace {
 
 /// What the result document will carry must be UTF-8 without surrounding white space.
-void check_text(const std::optional<std::string>& text) {
+void check_text(const std::optional<korvel::OutputText>& text) {
     if (!text) {
         return;
     }

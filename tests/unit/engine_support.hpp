@@ -11,6 +11,7 @@
 #include "korvel/errors.hpp"
 #include "korvel/result_document.hpp"
 #include "korvel/step.hpp"
+#include "tree_document.hpp"
 
 namespace korvel::testing {
 
@@ -59,8 +60,8 @@ inline std::string masked_document(ChainResult result) {
         steps.insert_or_replace(key, std::move(step));
     }
     result.steps = std::move(steps);
-    const auto document = serialize(result);
-    EXPECT_TRUE(document) << document.error().text();
+    const auto document = streamed_document(result);
+    EXPECT_TRUE(document) << document.error();
     return document.value_or("");
 }
 

@@ -3,9 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "korvel/json_writer.hpp"
 
 namespace korvel {
 namespace {
+
+/// The JSON form as the document writes it, reread by a JSON library and written compactly.
+std::string compact_json(const KorvelError& error) {
+    std::ostringstream out;
+    JsonWriter writer(out);
+    write_json(writer, error);
+    writer.flush();
+    return nlohmann::ordered_json::parse(out.str()).dump();
+}
 
 struct ErrorCase {
     KorvelError error;
@@ -48,18 +60,14 @@ TEST(KorvelError, TextAndJsonOfEveryVariant) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.error.text(), c.text);
-        nlohmann::ordered_json json;
-        to_json(json, c.error);
-        EXPECT_EQ(json.dump(), c.json);
+        EXPECT_EQ(compact_json(c.error), c.json);
     }
 }
 
 TEST(KorvelError, JsonEscapesWhatTheTextShowsPlainly) {
     const KorvelError error = KorvelError::Execution{"say \"hi\"\\\nthen\tgo"};
     EXPECT_EQ(error.text(), "Chain execution failed: say \"hi\"\\\nthen\tgo");
-    nlohmann::ordered_json json;
-    to_json(json, error);
-    EXPECT_EQ(json.dump(), R"json({"type":"Execution","data":"say \"hi\"\\\nthen\tgo"})json");
+    EXPECT_EQ(compact_json(error), R"json({"type":"Execution","data":"say \"hi\"\\\nthen\tgo"})json");
 }
 
 TEST(YamlError, LeavesOutRootPathAndFirstPosition) {

@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include <limits>
 #include <string>
+#include <vector>
+
+#include "korvel/utf8.hpp"
+#include "tree_document.hpp"
 
 namespace korvel {
 namespace {
@@ -17,8 +23,8 @@ OrderedMap<std::string> texts(std::initializer_list<std::pair<std::string, std::
 }
 
 std::string document_of(const ChainResult& result) {
-    const auto document = serialize(result);
-    EXPECT_TRUE(document) << document.error().text();
+    const auto document = testing::streamed_document(result);
+    EXPECT_TRUE(document) << document.error();
     return document.value_or("");
 }
 
@@ -183,17 +189,136 @@ TEST(ResultDocument, EscapesOnlyWhatJsonRequires) {
         "}");
 }
 
-TEST(ResultDocument, InvalidUtf8IsASerializeError) {
+TEST(ResultDocument, InvalidUtf8IsASerializeErrorAndNothingIsWritten) {
     StepResult step;
     step.stdout_text = "ok \xff";
     ChainResult result;
     result.steps.insert_or_replace("s", step);
 
-    const auto document = serialize(result);
-    ASSERT_FALSE(document);
-    EXPECT_TRUE(document.error().is<KorvelError::JsonSerialize>());
-    EXPECT_EQ(document.error().text(),
+    std::ostringstream out;
+    const auto written = write_document(result, out);
+    ASSERT_FALSE(written);
+    EXPECT_TRUE(written.error().is<KorvelError::JsonSerialize>());
+    EXPECT_EQ(written.error().text(),
               "Failed to serialize results: invalid UTF-8 byte at index 3: 0xFF");
+    EXPECT_EQ(out.str(), "");
+}
+
+struct DocumentCase {
+    std::string what;
+    ChainResult result;
+};
+
+StepResult step_printing(OutputText text) {
+    StepResult step;
+    step.stdout_text = std::move(text);
+    return step;
+}
+
+ChainResult one_step(StepResult step) {
+    ChainResult result;
+    result.steps.insert_or_replace("s", std::move(step));
+    return result;
+}
+
+std::vector<DocumentCase> document_cases() {
+    std::vector<DocumentCase> cases;
+    std::string every_byte;
+    for (int byte = 0; byte < 0x80; ++byte) {
+        every_byte += static_cast<char>(byte);
+    }
+    cases.push_back({"every ASCII byte", one_step(step_printing(every_byte))});
+    // Escapes at every offset of an eight-byte word, between runs of plain text.
+    std::string scattered;
+    for (int i = 0; i < 64; ++i) {
+        scattered += std::string(static_cast<std::size_t>(i % 11), 'a') + "\"" +
+                     std::string(static_cast<std::size_t>(i % 7), 'b') + "\\\x1f\x7f\xc3\xa9";
+    }
+    cases.push_back({"escapes at every offset", one_step(step_printing(scattered))});
+    cases.push_back({"replaced invalid UTF-8",
+                     one_step(step_printing(utf8::decode_lossy("a\xff\xe2\x82 \xed\xa0\x80z")))});
+    cases.push_back({"non-ASCII keys and texts", [] {
+                         ChainResult result;
+                         result.name = "\u00e9t\u00e9 \U0001F600";
+                         result.parameters.insert_or_replace("cl\u00e9\n", "\u2028\u00a0");
+                         result.results.insert_or_replace("\u4e2d", "\t");
+                         return result;
+                     }()});
+    // Larger than the writer's buffer, so it is written in parts and past the buffer.
+    std::string large_plain(3 * (std::size_t{1} << 20) + 5, 'x');
+    std::string large_escaped;
+    for (int i = 0; i < 300'000; ++i) {
+        large_escaped += "line\x01\x02\n";
+    }
+    cases.push_back({"large texts", [&] {
+                         StepResult step = step_printing(large_escaped);
+                         step.stderr_text = large_plain;
+                         return one_step(step);
+                     }()});
+    cases.push_back({"large numbers", [] {
+                         StepResult step;
+                         step.duration_ms = std::numeric_limits<std::uint64_t>::max();
+                         step.exit_code = std::numeric_limits<std::int32_t>::min();
+                         step.error = KorvelError::Timeout{"t", std::numeric_limits<std::uint64_t>::max()};
+                         ChainResult result = one_step(step);
+                         result.duration_ms = std::numeric_limits<std::uint64_t>::max() - 1;
+                         return result;
+                     }()});
+    cases.push_back({"every error in the errors list", [] {
+                         ChainResult result;
+                         result.errors = {
+                             KorvelError::Io{"p\"", std::error_code(ENOENT, std::system_category())},
+                             KorvelError::Io{"bad.yaml", invalid_utf8_error()},
+                             KorvelError::YamlParse{"c", YamlError{"a.b", "bad\n", Mark{3, 5}}},
+                             KorvelError::JsonSerialize{"m"},
+                             KorvelError::Validation{"v"},
+                             KorvelError::Execution{"e\x01"},
+                             KorvelError::StepExecution{"s", "r"},
+                             KorvelError::TypeConversion{"int", "String(\"x\")"},
+                             KorvelError::UnresolvedReference{"r", "c"},
+                             KorvelError::Timeout{"c", 0},
+                             KorvelError::Runner{""},
+                         };
+                         return result;
+                     }()});
+    cases.push_back({"empty texts and an empty step", [] {
+                         ChainResult result = one_step(StepResult{});
+                         result.name = "";
+                         result.results.insert_or_replace("", "");
+                         return result;
+                     }()});
+    // Invalid text: the document is refused with the library's message, first fault first.
+    cases.push_back({"invalid byte", one_step(step_printing("ok \xff"))});
+    cases.push_back({"stray continuation byte", one_step(step_printing("abcdefghij\x80"))});
+    cases.push_back({"overlong form", one_step(step_printing("\xe0\x80\x80"))});
+    cases.push_back({"surrogate", one_step(step_printing("12345678\xed\xa0\x80"))});
+    cases.push_back({"cut short before ASCII", one_step(step_printing("\xe2\x82x"))});
+    cases.push_back({"cut short at the end", one_step(step_printing("abc\xf0\x9f\x98"))});
+    cases.push_back({"invalid key before invalid text", [] {
+                         StepResult step = step_printing("\xff");
+                         step.inputs.insert_or_replace("k\xc3", "v");
+                         return one_step(step);
+                     }()});
+    cases.push_back({"invalid text in an error", [] {
+                         ChainResult result;
+                         result.results.insert_or_replace("fine", "\xc3\xa9");
+                         result.errors.push_back(KorvelError::StepExecution{"s", "r\xc0\xaf"});
+                         return result;
+                     }()});
+    return cases;
+}
+
+TEST(ResultDocument, StreamedBytesMatchTheTreeOfAJsonLibrary) {
+    for (const DocumentCase& c : document_cases()) {
+        const auto expected = testing::tree_document(c.result);
+        const auto streamed = testing::streamed_document(c.result);
+        EXPECT_EQ(streamed.has_value(), expected.has_value()) << c.what;
+        if (expected && streamed) {
+            EXPECT_TRUE(*streamed == *expected) << c.what;
+        } else if (!expected && !streamed) {
+            EXPECT_EQ(streamed.error(), expected.error()) << c.what;
+        }
+    }
 }
 
 }  // namespace

@@ -135,7 +135,9 @@ TEST(RunnerTerminal, StepReadsTheTerminalAndKorvelTakesItBack) {
         const ScopedEnv tmpdir("TMPDIR", tmp.path());
         // From a background group the read would stop the script until the time limit.
         auto outcome = runner::run("read -r line; echo \"got $line\"", kBash, 10);
-        return (outcome ? outcome->stdout.value_or("") : outcome.error().error.text()) + "|" +
+        return (outcome ? std::string(outcome->stdout.value_or("").view())
+                        : outcome.error().error.text()) +
+               "|" +
                foreground_text();
     });
     EXPECT_EQ(report, "got hello|korvel in foreground");
@@ -172,7 +174,8 @@ void run_as_foreground_job(const std::string& script, std::uint64_t timeout_secs
     const ScopedEnv tmpdir("TMPDIR", tmp.path());
     auto outcome = runner::run(script, kBash, timeout_secs);
     const std::string report =
-        (outcome ? "exit " + std::to_string(outcome->exit_code) + "|" + outcome->stdout.value_or("")
+        (outcome ? "exit " + std::to_string(outcome->exit_code) + "|" +
+                        std::string(outcome->stdout.value_or("").view())
                  : outcome.error().error.text()) +
         "|" + foreground_text();
     const bool written =

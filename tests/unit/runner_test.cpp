@@ -111,12 +111,12 @@ TEST_F(RunnerTest, WritesTheScriptAndOneLineFeedOwnerOnly) {
     const RunOutcome outcome = run_ok(script);
     ::umask(saved_umask);
     ASSERT_TRUE(outcome.stdout.has_value());
-    const std::string& out = *outcome.stdout;
+    const std::string_view out = *outcome.stdout;
     const std::size_t first_break = out.find('\n');
     const std::size_t second_break = out.find('\n', first_break + 1);
     ASSERT_NE(second_break, std::string::npos) << out;
     EXPECT_EQ(out.substr(0, first_break), "700 " + std::to_string(script.size() + 1));
-    const std::string path = out.substr(first_break + 1, second_break - first_break - 1);
+    const std::string path(out.substr(first_break + 1, second_break - first_break - 1));
     EXPECT_TRUE(
         std::regex_match(path, std::regex(tmp_.path() + "/korvel_temp_file_[1-9][0-9]*\\.sh")))
         << path;
@@ -130,7 +130,8 @@ TEST_F(RunnerTest, PassesArgumentsInOrderThenTheScriptPath) {
     const std::regex expected(R"(\[two words\]\[x\]\[)" + tmp_.path() +
                               R"(/korvel_temp_file_[0-9]+\.sh\])");
     ASSERT_TRUE(outcome.stdout.has_value());
-    EXPECT_TRUE(std::regex_match(*outcome.stdout, expected)) << *outcome.stdout;
+    EXPECT_TRUE(std::regex_match(std::string(outcome.stdout->view()), expected))
+        << *outcome.stdout;
     EXPECT_EQ(outcome.exit_code, 0);
 }
 
@@ -160,7 +161,7 @@ TEST_F(RunnerTest, PlacesTheScriptFileWhereTmpdirSays) {
         auto outcome = runner::run("echo \"$0\"", kBash, 5);
         ASSERT_TRUE(outcome.has_value()) << outcome.error().error.text();
         ASSERT_TRUE(outcome->stdout.has_value());
-        const std::string& path = *outcome->stdout;
+        const std::string path(outcome->stdout->view());
         EXPECT_TRUE(std::regex_match(
             path, std::regex(c.expected_directory + "korvel_temp_file_[0-9]+\\.sh")))
             << path;
@@ -232,9 +233,9 @@ TEST_F(RunnerTest, DrainsLargeOutputOnBothStreamsWhileTheScriptRuns) {
     ASSERT_TRUE(outcome.stdout.has_value());
     ASSERT_TRUE(outcome.stderr.has_value());
     EXPECT_EQ(outcome.stdout->size(), 20000000U);
-    EXPECT_EQ(outcome.stdout->find_first_not_of('o'), std::string::npos);
+    EXPECT_EQ(outcome.stdout->view().find_first_not_of('o'), std::string::npos);
     EXPECT_EQ(outcome.stderr->size(), 1000000U);
-    EXPECT_EQ(outcome.stderr->find_first_not_of('e'), std::string::npos);
+    EXPECT_EQ(outcome.stderr->view().find_first_not_of('e'), std::string::npos);
 }
 
 TEST_F(RunnerTest, BackgroundProcessKeepingThePipesOpenDoesNotHoldTheStep) {

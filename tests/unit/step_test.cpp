@@ -76,10 +76,12 @@ TEST(StepExtractOutputs, CapturesTheFirstGroupAndRemovesEveryOccurrenceOfTheMatc
         {R"((?:v)=(\d))", "v=3", "3", ""},              // a non-capturing group does not
         {R"((x*))", "abc", "", "abc"},                  // an empty match removes nothing
         {R"((\w+)$)", "one\ntwo", "two", "one\n"},      // '$' only at the very end
+        {"(ab)", "ababxab", "ab", "x"},                 // side by side and at both ends
+        {"(ab)", "aabb", "ab", "ab"},                   // what a removal joins stays
     };
     for (const auto& c : cases) {
         const Step step = step_with("true", outputs({{"o", c.pattern}}));
-        std::string text = c.stdout_text;
+        OutputText text = c.stdout_text;
         const auto captured = step.extract_outputs(text);
         ASSERT_TRUE(captured) << c.pattern << ": " << captured.error().text();
         EXPECT_EQ(captured->size(), 1U) << c.pattern;
@@ -90,7 +92,7 @@ TEST(StepExtractOutputs, CapturesTheFirstGroupAndRemovesEveryOccurrenceOfTheMatc
 
 TEST(StepExtractOutputs, LaterOutputsSearchWhatEarlierOnesLeft) {
     const Step step = step_with("true", outputs({{"a", R"(v=(\d+))"}, {"b", R"((\d+))"}}));
-    std::string text = "v=1 v=1 2";
+    OutputText text = "v=1 v=1 2";
     const auto captured = step.extract_outputs(text);
     ASSERT_TRUE(captured) << captured.error().text();
     EXPECT_EQ(*captured->find("a"), "1");
@@ -100,21 +102,21 @@ TEST(StepExtractOutputs, LaterOutputsSearchWhatEarlierOnesLeft) {
     // The first output takes v=7 away from the second, whichever of the two comes first.
     const Step number_first =
         step_with("true", outputs({{"n", R"(v=(\d+))"}, {"s", R"((v=\d+))"}}));
-    std::string number_text = "v=7";
+    OutputText number_text = "v=7";
     EXPECT_EQ(number_first.extract_outputs(number_text).error().text(),
               R"(Chain execution failed: Output 's' pattern '(v=\d+)' did not match stdout)");
     EXPECT_EQ(number_text, "");  // removals made before a failure stay made
 
     const Step setting_first =
         step_with("true", outputs({{"s", R"((v=\d+))"}, {"n", R"(v=(\d+))"}}));
-    std::string setting_text = "v=7";
+    OutputText setting_text = "v=7";
     EXPECT_EQ(setting_first.extract_outputs(setting_text).error().text(),
               R"(Chain execution failed: Output 'n' pattern 'v=(\d+)' did not match stdout)");
 }
 
 TEST(StepExtractOutputs, NoOutputsLeaveTheTextAlone) {
     const Step step = step_with("true");
-    std::string text = "a=1\n";
+    OutputText text = "a=1\n";
     const auto captured = step.extract_outputs(text);
     ASSERT_TRUE(captured);
     EXPECT_TRUE(captured->empty());
@@ -144,7 +146,7 @@ TEST(StepExtractOutputs, ReportsPatternsThatCannotCapture) {
     };
     for (const auto& c : cases) {
         const Step step = step_with("true", outputs({{"o", c.pattern}}));
-        std::string text = c.stdout_text;
+        OutputText text = c.stdout_text;
         const auto captured = step.extract_outputs(text);
         ASSERT_FALSE(captured) << c.pattern;
         EXPECT_EQ(captured.error().type_name(), "Execution") << c.pattern;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <system_error>
 #include <variant>
@@ -9,6 +8,8 @@
 #include "korvel/yaml_error.hpp"
 
 namespace korvel {
+
+class JsonWriter;
 
 /// The one error type of korvel: ten variants, each with a display text and a JSON form.
 struct KorvelError {
@@ -85,7 +86,7 @@ std::error_code invalid_utf8_error();
 /// Errors of other categories show their own message.
 std::string describe_system_error(const std::error_code& error);
 
-/// Writes the JSON form {"type": ..., "data": ...} of `error` into `out`.
-void to_json(nlohmann::ordered_json& out, const KorvelError& error);
+/// Writes the JSON form {"type": ..., "data": ...} of `error` as the next value of `writer`.
+void write_json(JsonWriter& writer, const KorvelError& error);
 
 }  // namespace korvel

@@ -3,12 +3,14 @@
 #include <cstdint>
 #include <expected>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "korvel/errors.hpp"
 #include "korvel/ordered_map.hpp"
+#include "korvel/output_text.hpp"
 
 namespace korvel {
 
@@ -21,8 +23,8 @@ struct StepResult {
     OrderedMap<std::string> inputs;
     OrderedMap<std::string> outputs;
     // Written under "stdout" and "stderr"; those names are macros of the C library.
-    std::optional<std::string> stdout_text;
-    std::optional<std::string> stderr_text;
+    std::optional<OutputText> stdout_text;
+    std::optional<OutputText> stderr_text;
     std::optional<KorvelError> error;
 };
 
@@ -40,9 +42,11 @@ struct ChainResult {
     [[nodiscard]] std::string_view status() const;
 };
 
-/// The result document: pretty JSON with two-space indentation, "{}" and "[]" for empty
-/// containers, non-ASCII text as UTF-8, no line feed at the end. Fails with `JsonSerialize`
-/// when a text is not valid UTF-8.
-[[nodiscard]] std::expected<std::string, KorvelError> serialize(const ChainResult& result);
+/// Writes the result document to `out`: pretty JSON with two-space indentation, "{}" and "[]"
+/// for empty containers, non-ASCII text as UTF-8, no line feed at the end. Every text is checked
+/// first: when one is not valid UTF-8, nothing is written and this fails with `JsonSerialize`.
+/// A failed write leaves `out` bad, with the failing write's `errno`, and ends the writing.
+[[nodiscard]] std::expected<void, KorvelError> write_document(const ChainResult& result,
+                                                              std::ostream& out);
 
 }  // namespace korvel

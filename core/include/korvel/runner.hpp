@@ -8,6 +8,7 @@
 
 #include "korvel/errors.hpp"
 #include "korvel/interpreter.hpp"
+#include "korvel/output_text.hpp"
 
 namespace korvel {
 
@@ -16,17 +17,17 @@ struct RunOutcome {
     /// The exit status (0 to 255), or -1 when a signal ended the script.
     std::int32_t exit_code = 0;
     /// Standard output, decoded and trimmed; absent when nothing is left.
-    std::optional<std::string> stdout;
+    std::optional<OutputText> stdout;
     /// Standard error, decoded, without noise lines, trimmed; absent when nothing is left.
-    std::optional<std::string> stderr;
+    std::optional<OutputText> stderr;
 };
 
 /// Why a script did not finish, and what it had written on standard output and error until
 /// then (decoded and trimmed as in `RunOutcome`), kept when its time limit stopped it.
 struct RunFailure {
     KorvelError error;
-    std::optional<std::string> stdout;
-    std::optional<std::string> stderr;
+    std::optional<OutputText> stdout;
+    std::optional<OutputText> stderr;
 };
 
 /// How a child process ended: by exiting with `exit_status` (0 to 255), or by `signal` when
@@ -54,8 +55,8 @@ class TempRemover {
 
 /// Builds the outcome from how a child ended and the bytes it wrote on standard output and
 /// standard error.
-[[nodiscard]] RunOutcome process_result(const ChildExit& exit, std::string stdout_bytes,
-                                        std::string stderr_bytes);
+[[nodiscard]] RunOutcome process_result(const ChildExit& exit, OutputText stdout_bytes,
+                                        OutputText stderr_bytes);
 
 /// The time limit applied when the caller passes 0.
 inline constexpr std::uint64_t kDefaultTimeoutSecs = 86400;

@@ -10,6 +10,7 @@
 #include "korvel/interpreter.hpp"
 #include "korvel/ordered_map.hpp"
 #include "korvel/output.hpp"
+#include "korvel/output_text.hpp"
 #include "korvel/pattern_cache.hpp"
 #include "korvel/result_document.hpp"
 
@@ -39,10 +40,10 @@ struct Step {
     /// removing every occurrence of the whole match from `stdout_text` as it goes. Fails with
     /// `Execution` when a pattern does not compile, does not match or captures no group.
     [[nodiscard]] std::expected<OrderedMap<std::string>, KorvelError> extract_outputs(
-        std::string& stdout_text) const;
+        OutputText& stdout_text) const;
     /// As above, taking the compiled patterns from `patterns`.
     [[nodiscard]] std::expected<OrderedMap<std::string>, KorvelError> extract_outputs(
-        std::string& stdout_text, PatternCache& patterns) const;
+        OutputText& stdout_text, PatternCache& patterns) const;
 
     /// Runs the step under the tighter of its own time limit and `chain_budget` seconds (0 for
     /// none). Never fails as a call: a failure is the result's `error`.

@@ -160,14 +160,14 @@ bool search_should_end(const SearchDeadline& deadline) {
 
 int on_callout(pcre2_callout_block* block, void* data) {
     auto& state = *static_cast<CalloutState*>(data);
-    // A negative answer abandons the search, which then reports this code.
-    if (block->callout_number == kStartCallout) {
-        return search_should_end(state.deadline) ? PCRE2_ERROR_MATCHLIMIT : 0;
-    }
+    // A negative answer abandons the search, which then reports this code. The clock is read
+    // on every 64th callout only, start callouts included: where the pattern's first character
+    // is common, a start callout comes at nearly every byte, and reading the clock there cost
+    // more than the search.
     if (state.deadline.now_and_then() && search_should_end(state.deadline)) {
         return PCRE2_ERROR_MATCHLIMIT;
     }
-    return check_iteration(block, *state.loop_starts);
+    return block->callout_number == kStartCallout ? 0 : check_iteration(block, *state.loop_starts);
 }
 
 /// The matching limit of one attempt at a start position. A pattern such as `START(.*)END`

@@ -22,8 +22,8 @@ inline std::chrono::steady_clock::time_point search_deadline(std::size_t subject
            std::chrono::nanoseconds(100) * subject_size;
 }
 
-/// The end of one search. Inside an attempt, where checks come far more often, the clock is
-/// read on every 64th check only.
+/// The end of one search. Checks come at every start position and every loop iteration, so the
+/// clock is read on every 64th check only.
 class SearchDeadline {
   public:
     SearchDeadline() = default;

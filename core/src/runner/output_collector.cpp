@@ -36,13 +36,13 @@ KorvelError execution_failure(std::string_view what, const std::error_code& erro
 
 struct Stream {
     UniqueFd* fd;
-    std::string bytes;
+    OutputText bytes;
 };
 
-/// One read of what `stream` has ready; closes it at end of file.
+/// One read of what `stream` has ready, straight into the end of its bytes; closes it at end of
+/// file.
 std::expected<void, std::error_code> read_ready(Stream& stream) {
-    std::array<char, kReadChunk> buffer;
-    const ssize_t count = ::read(stream.fd->get(), buffer.data(), buffer.size());
+    const ssize_t count = ::read(stream.fd->get(), stream.bytes.room(kReadChunk), kReadChunk);
     if (count < 0) {
         if (errno == EINTR || errno == EAGAIN) {
             return {};
@@ -51,10 +51,18 @@ std::expected<void, std::error_code> read_ready(Stream& stream) {
     }
     if (count == 0) {
         stream.fd->reset();
-        return {};
     }
-    stream.bytes.append(buffer.data(), static_cast<std::size_t>(count));
+    stream.bytes.extend(static_cast<std::size_t>(count));
     return {};
+}
+
+/// The bytes of `stream`, handed over. A short output gives back the room its read took, as
+/// a chain of many steps keeps every output until its document is written.
+OutputText kept(Stream& stream) {
+    if (stream.bytes.size() < kReadChunk) {
+        stream.bytes.shrink();
+    }
+    return std::move(stream.bytes);
 }
 
 int poll_timeout_ms(Clock::time_point now, Clock::time_point until,
@@ -107,8 +115,7 @@ std::expected<CollectedOutput, KorvelError> Watch::run() {
         }
         const Clock::time_point now = Clock::now();
         if (exit_ && (streams_closed() || now >= give_up_output_at_)) {
-            return CollectedOutput{*exit_, std::move(streams_[0].bytes),
-                                   std::move(streams_[1].bytes)};
+            return CollectedOutput{*exit_, kept(streams_[0]), kept(streams_[1])};
         }
         if (!exit_ && now >= deadline_) {
             return stop_at_time_limit();
@@ -189,7 +196,7 @@ CollectedOutput Watch::stop_at_time_limit() {
             }
         }
     }
-    return CollectedOutput{{}, std::move(streams_[0].bytes), std::move(streams_[1].bytes), true};
+    return CollectedOutput{{}, kept(streams_[0]), kept(streams_[1]), true};
 }
 
 std::expected<void, KorvelError> Watch::check_stop() {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "korvel/errors.hpp"
+#include "korvel/output_text.hpp"
 #include "runner/child_process.hpp"
 #include "runner/terminal.hpp"
 
@@ -24,8 +25,8 @@ inline constexpr std::size_t kOutputLimit = std::size_t{1} << 30;
 /// stopped it.
 struct CollectedOutput {
     ChildExit exit;
-    std::string stdout_bytes;
-    std::string stderr_bytes;
+    OutputText stdout_bytes;
+    OutputText stderr_bytes;
     /// Whether the time limit stopped the child (then `exit` means nothing, and the child's group
     /// has been killed and the child reaped).
     bool timed_out = false;

@@ -19,9 +19,15 @@ bool is_noise(std::string_view line) {
     return false;
 }
 
-/// `text` without its noise lines; CR LF line ends come out as LF.
-std::string without_noise_lines(std::string_view text) {
-    std::string kept;
+/// `text` without its noise lines; CR LF line ends come out as LF. The line feed that ends the
+/// last line may go: the text is trimmed afterwards.
+OutputText without_noise_lines(OutputText error_text) {
+    std::string_view text = error_text;
+    // Most standard error has neither, and is then kept as it is rather than copied.
+    if (text.find('\r') == std::string_view::npos && !is_noise(text)) {
+        return error_text;
+    }
+    OutputText kept;
     bool first = true;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
@@ -34,35 +40,31 @@ std::string without_noise_lines(std::string_view text) {
             continue;
         }
         if (!first) {
-            kept += '\n';
+            kept.append("\n");
         }
-        kept += line;
+        kept.append(line);
         first = false;
     }
     return kept;
 }
 
-/// Trims `text` in place, so that large output is not copied again.
-std::optional<std::string> trimmed_or_absent(std::string text) {
-    const std::string_view trimmed = utf8::trim_white_space(text);
-    if (trimmed.empty()) {
+std::optional<OutputText> trimmed_or_absent(OutputText text) {
+    utf8::trim_white_space_in_place(text);
+    if (text.empty()) {
         return std::nullopt;
     }
-    const auto start = static_cast<std::size_t>(trimmed.data() - text.data());
-    text.resize(start + trimmed.size());
-    text.erase(0, start);
     return text;
 }
 
 }  // namespace
 
-RunOutcome process_result(const ChildExit& exit, std::string stdout_bytes,
-                          std::string stderr_bytes) {
+RunOutcome process_result(const ChildExit& exit, OutputText stdout_bytes,
+                          OutputText stderr_bytes) {
     RunOutcome outcome;
     outcome.exit_code = exit.signal != 0 ? -1 : exit.exit_status;
     outcome.stdout = trimmed_or_absent(utf8::decode_lossy(std::move(stdout_bytes)));
-    const std::string error_text = utf8::decode_lossy(std::move(stderr_bytes));
-    outcome.stderr = trimmed_or_absent(without_noise_lines(error_text));
+    outcome.stderr =
+        trimmed_or_absent(without_noise_lines(utf8::decode_lossy(std::move(stderr_bytes))));
     return outcome;
 }
 

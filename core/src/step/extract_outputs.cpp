@@ -1,24 +1,37 @@
+#include <string.h>
+
+#include <cstring>
+
 #include "korvel/pattern_cache.hpp"
 #include "korvel/step.hpp"
 
 namespace korvel {
 namespace {
 
-/// Removes every non-overlapping occurrence of `text`, scanning left to right.
-void remove_occurrences(std::string& haystack, std::string_view text) {
+/// Removes every non-overlapping occurrence of `text`, scanning left to right. The text left
+/// is moved down within `haystack`; its part not yet scanned is never written to.
+void remove_occurrences(OutputText& haystack, std::string_view text) {
     if (text.empty()) {
         return;
     }
-    std::string kept;
-    kept.reserve(haystack.size());
-    std::size_t at = 0;
-    for (std::size_t found = haystack.find(text); found != std::string::npos;
-         found = haystack.find(text, at)) {
-        kept.append(haystack, at, found - at);
+    char* const begin = haystack.data();
+    char* const end = begin + haystack.size();
+    char* kept_end = begin;
+    const char* at = begin;
+    for (;;) {
+        const auto* found = static_cast<const char*>(
+            ::memmem(at, static_cast<std::size_t>(end - at), text.data(), text.size()));
+        const char* const run_end = found != nullptr ? found : end;
+        if (kept_end != at) {
+            std::memmove(kept_end, at, static_cast<std::size_t>(run_end - at));
+        }
+        kept_end += run_end - at;
+        if (found == nullptr) {
+            break;
+        }
         at = found + text.size();
     }
-    kept.append(haystack, at);
-    haystack = std::move(kept);
+    haystack.truncate(static_cast<std::size_t>(kept_end - begin));
 }
 
 KorvelError execution_error(std::string message) {
@@ -28,13 +41,13 @@ KorvelError execution_error(std::string message) {
 }  // namespace
 
 std::expected<OrderedMap<std::string>, KorvelError> Step::extract_outputs(
-    std::string& stdout_text) const {
+    OutputText& stdout_text) const {
     PatternCache patterns;
     return extract_outputs(stdout_text, patterns);
 }
 
 std::expected<OrderedMap<std::string>, KorvelError> Step::extract_outputs(
-    std::string& stdout_text, PatternCache& patterns) const {
+    OutputText& stdout_text, PatternCache& patterns) const {
     OrderedMap<std::string> captured;
     for (const auto& [name, output] : outputs) {
         const auto& pattern = patterns.compiled(output.pattern);
@@ -58,9 +71,11 @@ std::expected<OrderedMap<std::string>, KorvelError> Step::extract_outputs(
                                                    output.pattern + "' did not capture a group"));
         }
         const auto [group_begin, group_end] = *found.groups[1];
-        captured.insert_or_replace(name, stdout_text.substr(group_begin, group_end - group_begin));
+        const std::string_view text = stdout_text;
+        captured.insert_or_replace(name,
+                                   std::string(text.substr(group_begin, group_end - group_begin)));
         const Span span = found.whole();
-        const std::string whole = stdout_text.substr(span.begin, span.end - span.begin);
+        const std::string whole(text.substr(span.begin, span.end - span.begin));
         remove_occurrences(stdout_text, whole);
     }
     return captured;

@@ -34,7 +34,7 @@ StepResult Step::run(const OrderedMap<std::string>& resolved_inputs, std::uint64
         result.stderr_text = std::move(outcome.error().stderr);
         return result;
     }
-    std::string kept = std::move(outcome->stdout).value_or(std::string());
+    OutputText kept = std::move(outcome->stdout).value_or(OutputText());
     auto captured = extract_outputs(kept, patterns);
     if (captured) {
         result.outputs = std::move(*captured);
@@ -42,9 +42,10 @@ StepResult Step::run(const OrderedMap<std::string>& resolved_inputs, std::uint64
         result.error = std::move(captured.error());
     }
     result.exit_code = outcome->exit_code;
-    if (const std::string_view trimmed = utf8::trim_white_space(kept); !trimmed.empty()) {
-        // Output is often large and rarely changed by capturing, so move it when it can be.
-        result.stdout_text = trimmed.size() == kept.size() ? std::move(kept) : std::string(trimmed);
+    // Output is often large: what capturing left is trimmed where it lies and moved.
+    utf8::trim_white_space_in_place(kept);
+    if (!kept.empty()) {
+        result.stdout_text = std::move(kept);
     }
     result.stderr_text = std::move(outcome->stderr);
     return result;

@@ -1,11 +1,12 @@
 // How a pattern becomes PCRE2 code. `parse` reads the user's pattern into a tree whose nodes
-// keep their span in the user's text; every refusal is made there, so its caret points at the
-// construct. Leaves are translated as they are read (Unicode classes, escapes, bracket
-// classes), since their meaning depends on the flags in force at that place. `emit` then writes
+// keep their span in the user's text; korvel's own refusals are made there, so a caret points
+// at the construct. Leaves are translated as they are read (Unicode classes, escapes, bracket
+// classes), since their meaning depends on the flags in force at that place (i, m, s, x, and
+// R and u, which only the translation applies). `emit` then writes
 // the PCRE2 text in one recursive pass, mapping each piece back to its span for PCRE2's own
 // faults. Two kinds of callout go into that text:
-// - (?C0) comes first and runs at each start position: it ends the search at its deadline or
-//   at a stop signal (PCRE2's matching limit counts per start position only).
+// - (?C0) comes first and runs at each start position, so that the search can end at its
+//   deadline or at a stop signal (PCRE2's matching limit counts per start position only).
 // - (?Ck), k >= 1, follows the body of an unbounded loop over a group that can match nothing:
 //   the loop body is wrapped as ()(?:()BODY(?Ck)), whose two hidden groups, numbered in
 //   emission order, mark where the loop and the current iteration start; the callout fails an

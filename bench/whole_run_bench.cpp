@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 
 #include "chain_texts.hpp"
@@ -39,6 +40,35 @@ void BinaryLoadsAndValidatesChain(benchmark::State& state) {
     }
 }
 BENCHMARK(BinaryLoadsAndValidatesChain)->Arg(5'000)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+/// A chain of `state.range(0)` parameters and one step, run whole. The document's
+/// "parameters" once took time growing with the square of their number (100,000 took 25 s);
+/// the fitted complexity shows whether writing them stays linear.
+void ChainOfManyParameters(benchmark::State& state) {
+    const auto count = state.range(0);
+    const testing::TempDir dir;
+    std::string text = "name: many\nparameters:\n";
+    for (std::int64_t at = 0; at < count; ++at) {
+        const std::string n = std::to_string(at);
+        text += "  p" + n + ": {type: int, value: " + n + "}\n";
+    }
+    text += "steps:\n  one:\n    type: bash\n    script: 'true'\n";
+    const std::string chain = dir.write("chain.yaml", text);
+    const std::string err = dir.path() + "/err";
+    for (auto _ : state) {
+        if (bench::run_command({KORVEL_BINARY, chain}, "/dev/null", err) != 0) {
+            state.SkipWithError("korvel did not run the chain");
+            break;
+        }
+    }
+    state.SetComplexityN(count);
+}
+BENCHMARK(ChainOfManyParameters)
+    ->RangeMultiplier(2)
+    ->Range(25'000, 100'000)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 /// Goal: the relay chain runs in at most 0.8 times the time of the same work done by a bash
 /// loop. Each repetition runs both once, one right after the other, so that the two meet the same

@@ -2,12 +2,12 @@
 # Installs the Debian packages that building, testing, packaging and benchmarking korvel need;
 # clang 16 builds the sanitizer and fuzzing configuration; python3-jsonschema and python3-yaml
 # check the chain schema, man-db lints the man page, dpkg-dev and file let CPack build the
-# Debian package.
+# Debian package; unicode-data holds the files scripts/generate_break_properties.py reads.
 # Run as root on Debian 12; packages already present are skipped.
 set -eu
 
 packages="g++ make cmake ninja-build pkg-config libyaml-dev libpcre2-dev nlohmann-json3-dev libgtest-dev libbenchmark-dev
-clang-16 libclang-rt-16-dev python3-jsonschema python3-yaml man-db dpkg-dev file"
+clang-16 libclang-rt-16-dev python3-jsonschema python3-yaml man-db dpkg-dev file unicode-data"
 
 missing=""
 for package in $packages; do

@@ -4,7 +4,7 @@
 #include <limits>
 #include <utility>
 
-#include "decimal_text.hpp"
+#include "text.hpp"
 
 namespace korvel {
 namespace {

@@ -118,6 +118,23 @@ std::size_t trailing_white_space(std::string_view text) {
 
 }  // namespace
 
+Character decode_at(std::string_view bytes, std::size_t at) {
+    const Scan scan = scan_at(bytes, at);
+    if (!scan.valid) {
+        return {U'\uFFFD', scan.length};
+    }
+    const auto byte = [&](std::size_t i) {
+        return static_cast<char32_t>(static_cast<unsigned char>(bytes[at + i]));
+    };
+    // The lead byte keeps 7, 5, 4 or 3 bits by length; each continuation byte 6.
+    static constexpr std::array<char32_t, 5> lead_bits = {0, 0x7F, 0x1F, 0x0F, 0x07};
+    char32_t code_point = byte(0) & lead_bits[scan.length];
+    for (std::size_t i = 1; i < scan.length; ++i) {
+        code_point = code_point << 6 | (byte(i) & 0x3F);
+    }
+    return {code_point, scan.length};
+}
+
 std::size_t first_fault(std::string_view bytes) {
     for (std::size_t at = ascii_prefix(bytes); at < bytes.size();) {
         const Scan scan = scan_at(bytes, at);

@@ -95,6 +95,39 @@ results:
 )");
 }
 
+// Windows interpreters end lines with "\r\n": under (?R) the '\r' is part of the line end, not
+// of the value, while a pattern without it keeps the '\r'.
+TEST(RunSequence, TheCrlfFlagCapturesValuesWithoutTheCarriageReturn) {
+    const KorvelRun run = run_chain(R"(name: windows
+steps:
+  report:
+    type: bash
+    script: printf 'name=alpha\r\nversion=1.2\r\nok\r\n'
+    outputs:
+      version: {pattern: '(?mR)^version=(.*)$'}
+      name: {pattern: '(?m)^name=(.*)$'}
+)");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(without_durations(run.out), R"({
+  "name": "windows",
+  "duration_ms": 0,
+  "steps": {
+    "report": {
+      "name": null,
+      "duration_ms": 0,
+      "exit_code": 0,
+      "outputs": {
+        "version": "1.2",
+        "name": "alpha\r"
+      },
+      "stdout": "ok"
+    }
+  },
+  "status": "ok"
+}
+)");
+}
+
 TEST(RunSequence, AnEmptyChainHasOnlyDurationAndStatus) {
     const KorvelRun unnamed = run_chain("---\n");
     EXPECT_EQ(unnamed.status, 0);

@@ -121,6 +121,38 @@ TEST(PatternConformance, PropertyClasses) {
     });
 }
 
+// Grapheme_Cluster_Break, Word_Break and Sentence_Break values, which PCRE2 lacks.
+TEST(PatternConformance, BreakProperties) {
+    expect_conformance({
+        {R"(\p{gcb=RI}+)", "a🇫🇷", "1..9"},
+        {R"(\p{Grapheme_Cluster_Break=Regional_Indicator})", "🇫", "0..4"},
+        {R"(\p{word_break=Hebrew_Letter}+)", "aשלום", "1..9"},
+        {R"(\p{WB:HL})", "aש", "1..3"},
+        {R"(\p{sb=Close})", "a)", "1..2"},
+        {R"(\p{Sentence-Break = close})", "a)", "1..2"},
+        {R"(\p{SB=CL})", "a«", "1..3"},
+        {R"(\p{gcb=LF})", "a\n", "1..2"},
+        {R"(\p{gcb=Control})", "a\t", "1..2"},
+        {R"(\p{gcb=Extend})", "e\u0301", "1..3"},
+        {R"(\P{gcb=Extend})", "\u0301a", "2..3"},
+        {R"(\p{gcb!=Extend})", "\u0301a", "2..3"},
+        {R"(\p{^wb=Numeric}+)", "12a", "2..3"},
+        {R"(\p{wb=Numeric}+)", "x٣4", "1..4"},
+        {R"([\p{wb=Numeric}x]+)", "a1x2", "1..4"},
+        {R"([^\p{wb=Numeric}])", "12a", "2..3"},
+        {R"([\P{wb=Numeric}])", "12a", "2..3"},
+        {R"(\p{wb=Other})", "a あ", "2..5"},
+        {R"(\p{wb=XX})", "a", "no match"},
+        {R"(\p{gcb=LV})", "a가", "1..4"},
+        {R"(\p{gcb=LVT})", "가각", "3..6"},
+        {R"(\p{gcb=EB})", "a", "no match"},  // a value that no longer has characters
+        {R"(\P{gcb=EB})", "a", "0..1"},
+        {R"([\p{gcb=EB}a])", "a", "0..1"},
+        {R"([\P{gcb=EB}])", "é", "0..2"},
+        {R"(\p{sb=Upper}+)", "aBC", "1..3"},
+    });
+}
+
 TEST(PatternConformance, BracketClassesWithUnicode) {
     expect_conformance({
         {R"([^\p{Greek}]+)", "αβxyγ", "4..6"},
@@ -211,6 +243,62 @@ TEST(PatternConformance, InlineFlags) {
     });
 }
 
+// (?-u): \w \d \s, word boundaries and case folding take their ASCII meaning.
+TEST(PatternConformance, UnicodeOff) {
+    expect_conformance({
+        {R"((?-u)\w+)", "héllo", "0..1"},
+        {R"((?-u:\w+))", "é_a1", "2..5"},
+        {R"((?-u)\d+)", "٣12", "2..4"},
+        {R"((?-u)\s)", "\u3000\u0085 ", "5..6"},
+        {R"((?-u)\bx\b)", "éxé", "2..3"},
+        {R"(\bx\b)", "éxé", "no match"},
+        {R"((?-u)\Bx)", "éx", "no match"},
+        {R"((?-u)\<x)", "éx", "2..3"},
+        {R"((?-u:\w)\w)", "aé", "0..3"},
+        {R"((?-u)(?u)\w)", "é", "0..2"},
+        {R"((?-u)[\w-]+)", "a-é", "0..2"},
+        {R"((?-u)[\d\s]+)", "1 ٣", "0..2"},
+        {R"((?-u)[\p{Greek}a]+)", "aλé", "0..3"},  // property classes keep their meaning
+        {"(?-u)é+", "éé", "0..4"},
+        {"(?i-u)k", "\u212A", "no match"},
+        {"(?i)k", "\u212A", "0..3"},
+        {"(?i-u)k", "K", "0..1"},
+        {"(?i-u)é", "É", "no match"},
+        {"(?i-u)ǅ", "ǆ", "no match"},
+        {R"((?i-u)\x4B)", "k", "0..1"},
+        {"(?i-u)[a-c]+", "ABCd", "0..3"},
+        {"(?i-u)[X-Z_]+", "xy_z", "0..4"},
+        {"(?i-u)[k]", "\u212A", "no match"},
+        {"(?i-u)[[:lower:]]+", "aB", "0..2"},
+        {"(?i-u:s)(?i:s)", "sſ", "0..3"},
+        {"(?i-u:ſ)", "s", "no match"},
+    });
+}
+
+// (?R): \r\n, \r and \n end lines, and a \r\n is one line end.
+TEST(PatternConformance, CrlfFlag) {
+    expect_conformance({
+        {"(?mR)a$", "a\r\nb", "0..1"},
+        {"(?m)a$", "a\r\nb", "no match"},
+        {"(?mR)$", "a\r\nb", "1..1"},
+        {"(?m)$", "a\r\nb", "2..2"},
+        {"(?mR)^b", "a\r\nb", "3..4"},
+        {"(?mR)^b", "a\rb", "2..3"},
+        {"(?mR)a$", "a\rb", "0..1"},
+        {"(?mR)^$", "a\r\n\r\nb", "3..3"},
+        {"(?mR)^$", "a\r\nb", "no match"},
+        {"(?mR)^$", "a\r\n", "3..3"},  // a line start after the final line end
+        {"(?mR)(?:^\\w+$\\r?\\n?)+", "ab\r\ncd\r\n", "0..8"},
+        {"(?R).+", "ab\r\ncd", "0..2"},
+        {"(?R).+", "ab\rcd", "0..2"},
+        {"(?sR).+", "ab\r\ncd", "0..6"},
+        {"(?R)^a$", "a\r\n", "no match"},  // without m, only the whole text
+        {"(?R:.).", "\r\rx\r", "2..4"},
+        {"(?mR)(?-R)$", "a\r\n", "2..2"},
+        {"(?mR-m)a$", "a\r\n", "no match"},
+    });
+}
+
 TEST(PatternConformance, Anchors) {
     expect_conformance({
         {"^a", "ba", "no match"},
@@ -230,6 +318,29 @@ TEST(PatternConformance, Anchors) {
         {R"(\A\z)", "", "0..0"},
         {"^$", "\n", "no match"},
         {"(?m)^$", "\n", "0..0"},
+    });
+}
+
+// A repeated assertion means the assertion itself, or nothing when it may occur zero times.
+TEST(PatternConformance, RepeatedAssertions) {
+    expect_conformance({
+        {"^{2}a", "ab", "0..1"},
+        {"a^{2}", "a", "no match"},
+        {"${2}a", "a", "no match"},
+        {"a${1,3}", "ba", "1..2"},
+        {"a^*b", "ab", "0..2"},
+        {"a^?b", "ab", "0..2"},
+        {"a^{0}b", "ab", "0..2"},
+        {"a^{0,2}b", "ab", "0..2"},
+        {"a^+b", "ab", "no match"},
+        {"a^+?b", "ab", "no match"},
+        {R"(\b{2}x)", "ax x", "3..4"},
+        {R"(x\B*y)", "x y", "no match"},
+        {R"(x\b*y)", "xy", "0..2"},
+        {R"(\<+w)", "aw w", "3..4"},
+        {"(?m)a${2}\n^{3}b", "a\nb", "0..3"},
+        {"(^)*a", "ba", "1..2 -"},
+        {R"((?x) a \z {2} )", "ba", "1..2"},
     });
 }
 

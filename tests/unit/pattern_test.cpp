@@ -205,6 +205,8 @@ TEST(Pattern, RefusedPatternsAreDescribedWithAMarker) {
         "look-around, including look-ahead and look-behind, is not supported";
     const std::string backreference = "backreferences are not supported";
     const std::string recursion = "recursion and subroutine calls are not supported";
+    const std::string part_of_character =
+        "with Unicode off, this could match part of a UTF-8 character; turn it on with (?u)";
     const std::vector<std::pair<std::string_view, std::string>> cases = {
         {"(", text("(", "", "unclosed group")},
         {"a(b", text("a(b", " ", "unclosed group")},
@@ -222,7 +224,7 @@ TEST(Pattern, RefusedPatternsAreDescribedWithAMarker) {
         {R"((?<n>a)\k<n>)", text(R"((?<n>a)\k<n>)", "       ", backreference)},
         {"(?P<n>a)(?P=n)", text("(?P<n>a)(?P=n)", "        ", backreference)},
         {"(a)(?1)", text("(a)(?1)", "   ", recursion)},
-        {"(?R)", text("(?R)", "", recursion)},
+        {"(?0)", text("(?0)", "", recursion)},
         {"(?<n>a)(?&n)", text("(?<n>a)(?&n)", "       ", recursion)},
         {R"((a)\g<1>)", text(R"((a)\g<1>)", "   ", recursion)},
         {"(?>a)", text("(?>a)", "", "atomic groups are not supported")},
@@ -238,11 +240,12 @@ TEST(Pattern, RefusedPatternsAreDescribedWithAMarker) {
         {R"(\Z)", text(R"(\Z)", "", "unrecognized escape sequence")},
         {R"(\b{middle})", text(R"(\b{middle})", "", "unrecognized word boundary assertion")},
         {R"(a\b{start)", text(R"(a\b{start)", " ", "unclosed word boundary assertion")},
-        {R"(\b{2})", text(R"(\b{2})", "  ", "an assertion cannot be repeated")},
+        {R"(\b{3,2})", text(R"(\b{3,2})", "  ", "numbers out of order in {} quantifier")},
         {"(?x)[ ]", text("(?x)[ ]", "    ", "unclosed character class")},
         {"*a", text("*a", "", "repetition operator missing expression")},
         {"a**", text("a**", "  ", "repetition operator missing expression")},
-        {"^*", text("^*", " ", "an assertion cannot be repeated")},
+        {"^{70000}", text("^{70000}", " ", "number too big in {} quantifier")},
+        {"^**", text("^**", "  ", "repetition operator missing expression")},
         {"a{2", text("a{2", " ", "unclosed counted repetition")},
         {"a{,2}", text("a{,2}", " ", "invalid counted repetition")},
         {"[z-a]", text("[z-a]", " ", "character class range is out of order")},
@@ -256,10 +259,21 @@ TEST(Pattern, RefusedPatternsAreDescribedWithAMarker) {
          text(R"(\x{D800})", "", "hexadecimal escape is not a Unicode scalar value")},
         {R"(\x4)", text(R"(\x4)", "", "invalid hexadecimal escape")},
         {"(?y)", text("(?y)", "  ", "unrecognized flag")},
+        // With Unicode off, what could match a lone byte of a multi-byte character.
+        {R"((?-u:\xFF))", text(R"((?-u:\xFF))", "     ", part_of_character)},
+        {R"((?-u)\x{E9})", text(R"((?-u)\x{E9})", "     ", part_of_character)},
+        {R"((?-u)\W)", text(R"((?-u)\W)", "     ", part_of_character)},
+        {"(?-u)a.", text("(?-u)a.", "      ", part_of_character)},
+        {"(?-u)[^a]", text("(?-u)[^a]", "     ", part_of_character)},
+        {"(?-u)[aé]", text("(?-u)[aé]", "       ", part_of_character)},
+        {R"((?-u)[a\D])", text(R"((?-u)[a\D])", "       ", part_of_character)},
+        {"(?-u)[[:^alpha:]]", text("(?-u)[[:^alpha:]]", "      ", part_of_character)},
+        {"(?-u)(?u)a(?-u:.)", text("(?-u)(?u)a(?-u:.)", "               ", part_of_character)},
         {"(?i-)", text("(?i-)", "    ", "missing flag")},
         {"(?<1>a)", text("(?<1>a)", "   ", "invalid capture group name")},
         // Faults that PCRE2 finds are marked at the construct in the pattern as written.
         {R"(a\p{Foo})", text(R"(a\p{Foo})", " ", "unknown property after \\P or \\p")},
+        {R"(a\p{gcb=Foo})", text(R"(a\p{gcb=Foo})", " ", "unknown property after \\P or \\p")},
         {"a{3,2}", text("a{3,2}", " ", "numbers out of order in {} quantifier")},
         {"(?<n>a)(?<n>b)",
          text("(?<n>a)(?<n>b)", "       ",
@@ -270,6 +284,27 @@ TEST(Pattern, RefusedPatternsAreDescribedWithAMarker) {
         ASSERT_FALSE(compiled.has_value()) << pattern;
         EXPECT_EQ(compiled.error(), expected);
     }
+}
+
+TEST(Pattern, TooLongGroupNameIsMarkedWhereTheNameEnds) {
+    const std::string name(33, 'n');
+    const std::string pattern = "a(?P<" + name + ">x)";
+    EXPECT_EQ(Pattern::compile(pattern).error(),
+              "regex parse error:\n    " + pattern + "\n    " + std::string(5 + name.size(), ' ') +
+                  "^\nerror: subpattern name is too long (maximum 32 code units)");
+}
+
+// Hex digits past the largest code point saturate instead of wrapping around to a small one.
+TEST(Pattern, LongHexEscapesAreRefusedWhateverTheirLowDigits) {
+    for (const std::string_view pattern :
+         {R"(\x{110000})", R"(\x{100000000000000041})", R"(\x{FFFFFFFF00000041})",
+          R"([\x{10000000000000000061}])"}) {
+        const auto compiled = Pattern::compile(pattern);
+        ASSERT_FALSE(compiled.has_value()) << pattern;
+        EXPECT_TRUE(compiled.error().ends_with("hexadecimal escape is not a Unicode scalar value"))
+            << compiled.error();
+    }
+    EXPECT_TRUE(Pattern::compile(R"(\x{00000000000000000041})").has_value());
 }
 
 TEST(Pattern, MultiLinePatternIsMarkedBelowTheLineHoldingTheFault) {
@@ -342,9 +377,10 @@ TEST(Pattern, DeepBacktrackingOnLongSubjectStillMatches) {
 
 TEST(Pattern, PlaceholderPattern) {
     constexpr std::string_view placeholder = R"(\{\{\s*inputs\.(\w+)\s*\}\})";
-    EXPECT_EQ(pattern_engine::translate(placeholder)->text(),
-              R"(\{\{\p{White_Space}*inputs\.([\p{Alphabetic}\p{M}\p{Nd}\p{Pc}\p{Join_Control}]+))"
-              R"(\p{White_Space}*\}\})");
+    EXPECT_EQ(
+        pattern_engine::translate(placeholder)->text.text(),
+        R"((?C0)\{\{\p{White_Space}*inputs\.([\p{Alphabetic}\p{M}\p{Nd}\p{Pc}\p{Join_Control}]+))"
+        R"(\p{White_Space}*\}\})");
     expect_matches({
         {placeholder, "x {{ inputs.name }} y", {"{{ inputs.name }}", "name"}},
         {placeholder, "{{inputs.é_1}}", {"{{inputs.é_1}}", "é_1"}},

@@ -63,5 +63,18 @@ TEST(Utf8TrimWhiteSpace, RemovesEveryWhiteSpaceCharacterAtBothEnds) {
     }
 }
 
+TEST(Utf8DecodeAt, ReadsEachLengthAndReplacesIllFormedSubparts) {
+    const std::string text = "a\u00E9\u20AC\U0001F600\xE2\x82x\xFF";
+    const std::vector<std::pair<std::size_t, utf8::Character>> cases = {
+        {0, {U'a', 1}},       {1, {U'\u00E9', 2}}, {3, {U'\u20AC', 3}},  {6, {U'\U0001F600', 4}},
+        {10, {U'\uFFFD', 2}}, {12, {U'x', 1}},     {13, {U'\uFFFD', 1}},
+    };
+    for (const auto& [at, expected] : cases) {
+        const utf8::Character found = utf8::decode_at(text, at);
+        EXPECT_EQ(found.code_point, expected.code_point) << at;
+        EXPECT_EQ(found.length, expected.length) << at;
+    }
+}
+
 }  // namespace
 }  // namespace korvel

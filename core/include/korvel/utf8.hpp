@@ -11,6 +11,17 @@ namespace korvel::utf8 {
 /// Whether `bytes` is well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
 [[nodiscard]] bool is_valid(std::string_view bytes);
 
+/// One character read from UTF-8 bytes.
+struct Character {
+    char32_t code_point = 0;
+    /// Bytes it takes; at least 1.
+    std::size_t length = 1;
+};
+
+/// The character at byte `at` of `bytes` (which must be before the end): a well-formed one, or
+/// U+FFFD for the maximal ill-formed subpart found there.
+[[nodiscard]] Character decode_at(std::string_view bytes, std::size_t at);
+
 /// Where `bytes` stops being well-formed UTF-8: the index of the first byte that no well-formed
 /// text could hold there, or `bytes.size()` when the text ends inside a character. `npos` when
 /// all of it is well-formed.

@@ -1,7 +1,9 @@
 #include "pattern/bracket_class.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <string>
+#include <utility>
 #include <variant>
 
 #include "pattern/character_sets.hpp"
@@ -9,18 +11,6 @@
 
 namespace korvel::pattern_engine {
 namespace {
-
-std::string ranges_text(const std::vector<CodePointRange>& ranges) {
-    std::string text;
-    for (const CodePointRange& range : ranges) {
-        text += code_point_text(range.first);
-        if (range.last != range.first) {
-            text += '-';
-            text += code_point_text(range.last);
-        }
-    }
-    return text;
-}
 
 /// One member of a class before it is known whether it starts a range.
 using ClassAtom = std::variant<char32_t, PerlClass, Property>;
@@ -34,6 +24,9 @@ class BracketClassReader {
         scanner_.advance();
         skip_blanks();
         const bool negated = scanner_.consume("^");
+        if (negated && !flags_.unicode) {
+            return fault(open_, refused::part_of_character);
+        }
         // A ']' right after the opening stands for itself.
         for (bool first = true;; first = false) {
             skip_blanks();
@@ -117,15 +110,30 @@ class BracketClassReader {
         if (high < low) {
             return fault(start, "character class range is out of order");
         }
-        items_.emit(start, ranges_text({{low, high}}));
+        items_.emit(start, ranges_text(with_ascii_cases({{low, high}})));
         return {};
     }
 
     std::expected<ClassAtom, PatternFault> read_atom() {
+        const std::size_t start = scanner_.offset();
+        auto atom = read_escape_or_character();
+        if (!atom || flags_.unicode) {
+            return atom;
+        }
+        // With Unicode off, a class is a set of bytes: one above 0x7F, or the complement of an
+        // ASCII class, would hold bytes that are only part of a character.
+        const auto* code_point = std::get_if<char32_t>(&*atom);
+        const auto* perl_class = std::get_if<PerlClass>(&*atom);
+        if ((code_point != nullptr && *code_point >= 0x80) ||
+            (perl_class != nullptr && is_negated(*perl_class))) {
+            return fault(start, refused::part_of_character);
+        }
+        return atom;
+    }
+
+    std::expected<ClassAtom, PatternFault> read_escape_or_character() {
         if (scanner_.peek() != '\\') {
-            const char32_t code_point = scanner_.peek_code_point();
-            scanner_.take_character();
-            return code_point;
+            return scanner_.take_code_point();
         }
         const std::size_t start = scanner_.offset();
         auto escape = read_escape(scanner_);
@@ -143,6 +151,28 @@ class BracketClassReader {
             *escape);
     }
 
+    /// Under the i flag with Unicode off, `ranges` with the other ASCII case of their letters
+    /// (the class is then matched with PCRE2's i off, which would fold beyond ASCII).
+    [[nodiscard]] std::vector<CodePointRange> with_ascii_cases(
+        std::vector<CodePointRange> ranges) const {
+        if (!ascii_caseless()) {
+            return ranges;
+        }
+        const std::size_t count = ranges.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            for (const auto& [from, to] : {std::pair{U'a', U'A'}, std::pair{U'A', U'a'}}) {
+                const char32_t first = std::max(ranges[i].first, from);
+                const char32_t last = std::min<char32_t>(ranges[i].last, from + 25);
+                if (first <= last) {
+                    ranges.push_back({first - from + to, last - from + to});
+                }
+            }
+        }
+        return ranges;
+    }
+
+    [[nodiscard]] bool ascii_caseless() const { return flags_.caseless && !flags_.unicode; }
+
     std::expected<void, PatternFault> read_posix_class() {
         const std::size_t start = scanner_.offset();
         scanner_.advance(2);
@@ -159,15 +189,20 @@ class BracketClassReader {
         if (!ranges) {
             return fault(start, "unknown POSIX character class name");
         }
-        items_.emit(start, ranges_text(negated ? complement(*ranges) : *ranges));
+        if (negated && !flags_.unicode) {
+            return fault(start, refused::part_of_character);
+        }
+        items_.emit(start, ranges_text(negated ? complement(*ranges) : with_ascii_cases(*ranges)));
         return {};
     }
 
     void add(std::size_t start, const ClassAtom& atom) {
         if (const auto* code_point = std::get_if<char32_t>(&atom)) {
-            items_.emit(start, code_point_text(*code_point));
+            items_.emit(start, ranges_text(with_ascii_cases({{*code_point, *code_point}})));
         } else if (const auto* property = std::get_if<Property>(&atom)) {
-            items_.emit(start, property_text(*property, flags_.caseless));
+            items_.emit(start, property_text(*property, flags_.caseless, true));
+        } else if (!flags_.unicode) {
+            items_.emit(start, ranges_text(ascii_class(std::get<PerlClass>(atom))));
         } else if (std::get<PerlClass>(atom) == PerlClass::NotWord) {
             not_word_ = true;
         } else {
@@ -180,7 +215,11 @@ class BracketClassReader {
     /// negated, a look-ahead that excludes the other members), still one character wide.
     void write(bool negated, TranslatedPattern& out) const {
         const std::string_view word = word_properties;
-        if (!not_word_) {
+        if (ascii_caseless()) {
+            out.emit(open_, "(?-i:[");
+            out.append(items_);
+            out.emit(open_, "])");
+        } else if (!not_word_) {
             out.emit(open_, negated ? "[^" : "[");
             out.append(items_);
             out.emit(open_, "]");

@@ -4,8 +4,10 @@
 #include <array>
 #include <cctype>
 #include <cstdint>
+#include <span>
 #include <utility>
 
+#include "pattern/break_property_table.hpp"
 #include "pattern/concat.hpp"
 #include "pattern/script_name.hpp"
 
@@ -100,6 +102,76 @@ std::optional<std::string_view> short_category_name(std::string_view name) {
     const auto known = std::ranges::find(category_names, loose,
                                          &std::pair<std::string_view, std::string_view>::first);
     return known != category_names.end() ? std::optional(known->second) : std::nullopt;
+}
+
+/// The name of a break property ("gcb", "wb" or "sb") for any of its names, or an empty one.
+std::string_view break_property_name(std::string_view loose_key) {
+    if (loose_key == "gcb" || loose_key == "graphemeclusterbreak") {
+        return "gcb";
+    }
+    if (loose_key == "wb" || loose_key == "wordbreak") {
+        return "wb";
+    }
+    if (loose_key == "sb" || loose_key == "sentencebreak") {
+        return "sb";
+    }
+    return {};
+}
+
+/// The ranges of a break property value written "key=value", "key:value" or "key!=value"
+/// (possibly after a '^'), and whether they are negated; no value for other names.
+std::optional<std::pair<bool, std::span<const CodePointRange>>> break_property(
+    std::string_view name, bool negated) {
+    if (name.starts_with('^')) {
+        negated = !negated;
+        name.remove_prefix(1);
+    }
+    const std::size_t separator = name.find_first_of("=:");
+    if (separator == std::string_view::npos) {
+        return std::nullopt;
+    }
+    std::string_view key = name.substr(0, separator);
+    if (key.ends_with('!')) {
+        negated = !negated;
+        key.remove_suffix(1);
+    }
+    const std::string_view property = break_property_name(loose_name(key));
+    const std::string value = loose_name(name.substr(separator + 1));
+    for (const BreakValue& known : break_values()) {
+        if (known.property == property && (known.short_name == value || known.long_name == value)) {
+            return std::pair{negated, break_value_ranges().subspan(known.first, known.count)};
+        }
+    }
+    return std::nullopt;
+}
+
+/// Class items for `ranges`; "\P{Any}", which matches nothing, when there are none (PCRE2
+/// reads "[]" as the start of a class holding ']').
+std::string items_text(const std::vector<CodePointRange>& ranges) {
+    return ranges.empty() ? "\\P{Any}" : ranges_text(ranges);
+}
+
+/// `ranges` without the surrogates, which PCRE2 refuses in a pattern.
+std::vector<CodePointRange> without_surrogates(const std::vector<CodePointRange>& ranges) {
+    std::vector<CodePointRange> kept;
+    for (const CodePointRange& range : ranges) {
+        if (range.first < 0xD800) {
+            kept.push_back({range.first, std::min<char32_t>(range.last, 0xD7FF)});
+        }
+        if (range.last > 0xDFFF) {
+            kept.push_back({std::max<char32_t>(range.first, 0xE000), range.last});
+        }
+    }
+    return kept;
+}
+
+std::string break_property_text(bool negated, std::span<const CodePointRange> ranges,
+                                bool in_brackets) {
+    const std::vector<CodePointRange> members(ranges.begin(), ranges.end());
+    if (!in_brackets) {
+        return concat({negated ? "[^" : "[", items_text(members), "]"});
+    }
+    return items_text(negated ? without_surrogates(complement(members)) : members);
 }
 
 /// A property class as PCRE2 names it.
@@ -199,6 +271,35 @@ std::string class_items(PerlClass perl_class) {
     return std::string(word_properties);
 }
 
+bool is_negated(PerlClass perl_class) {
+    return perl_class == PerlClass::NotDigit || perl_class == PerlClass::NotSpace ||
+           perl_class == PerlClass::NotWord;
+}
+
+std::vector<CodePointRange> ascii_class(PerlClass perl_class) {
+    switch (perl_class) {
+        case PerlClass::Digit:
+            return {{'0', '9'}};
+        case PerlClass::Space:
+            return {{'\t', '\r'}, {' ', ' '}};
+        default:
+            break;
+    }
+    return {{'0', '9'}, {'A', 'Z'}, {'_', '_'}, {'a', 'z'}};
+}
+
+std::string ranges_text(const std::vector<CodePointRange>& ranges) {
+    std::string text;
+    for (const CodePointRange& range : ranges) {
+        text += code_point_text(range.first);
+        if (range.last != range.first) {
+            text += '-';
+            text += code_point_text(range.last);
+        }
+    }
+    return text;
+}
+
 std::string standalone_class(PerlClass perl_class) {
     switch (perl_class) {
         case PerlClass::Word:
@@ -210,7 +311,10 @@ std::string standalone_class(PerlClass perl_class) {
     }
 }
 
-std::string property_text(const Property& property, bool caseless) {
+std::string property_text(const Property& property, bool caseless, bool in_brackets) {
+    if (const auto found = break_property(property.name, property.negated)) {
+        return break_property_text(found->first, found->second, in_brackets);
+    }
     Pcre2Property resolved = resolve_property(property.name, property.negated);
     if (caseless) {
         resolved.name = caseless_property_name(std::move(resolved.name));

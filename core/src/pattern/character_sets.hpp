@@ -38,14 +38,25 @@ struct CodePointRange {
 /// (whose complement of several properties no single item expresses).
 [[nodiscard]] std::string class_items(PerlClass perl_class);
 
+/// Whether a Perl class is the complement of another (\D \S \W).
+[[nodiscard]] bool is_negated(PerlClass perl_class);
+
+/// The ASCII ranges of \d, \s or \w (not of their complements), their meaning with Unicode off.
+[[nodiscard]] std::vector<CodePointRange> ascii_class(PerlClass perl_class);
+
+/// PCRE2 class items for `ranges` (to go inside brackets).
+[[nodiscard]] std::string ranges_text(const std::vector<CodePointRange>& ranges);
+
 /// The PCRE2 text for a Perl class standing on its own.
 [[nodiscard]] std::string standalone_class(PerlClass perl_class);
 
-/// The PCRE2 escape for a property: long general category names such as "Letter" or
+/// The PCRE2 text for a property class: long general category names such as "Letter" or
 /// "Uppercase_Letter" become the short ones that PCRE2 knows, "gc=", "sc=" and "scx=" select a
 /// category, script or script extension, and a bare script name means the script itself.
+/// Values of Grapheme_Cluster_Break, Word_Break and Sentence_Break ("gcb=", "wb=", "sb="),
+/// which PCRE2 lacks, become their ranges: class items `in_brackets`, or else a whole class.
 /// `caseless` (the i flag) widens the classes that depend on case.
-[[nodiscard]] std::string property_text(const Property& property, bool caseless);
+[[nodiscard]] std::string property_text(const Property& property, bool caseless, bool in_brackets);
 
 /// The ASCII ranges of a POSIX class name such as "alpha", or no value for an unknown name.
 [[nodiscard]] std::optional<std::vector<CodePointRange>> posix_class(std::string_view name);

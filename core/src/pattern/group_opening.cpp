@@ -18,7 +18,7 @@ struct RefusedOpening {
     std::string_view description;
 };
 
-constexpr std::array<RefusedOpening, 14> refused_openings = {{
+constexpr std::array<RefusedOpening, 13> refused_openings = {{
     {"?=", refused::look_around},
     {"?!", refused::look_around},
     {"?<=", refused::look_around},
@@ -26,7 +26,6 @@ constexpr std::array<RefusedOpening, 14> refused_openings = {{
     {"?P=", refused::backreference},
     {"?P>", refused::recursion},
     {"?&", refused::recursion},
-    {"?R", refused::recursion},
     {"?>", refused::atomic_group},
     {"?(", "conditionals are not supported"},
     {"?C", "callouts are not supported"},
@@ -61,8 +60,10 @@ bool is_valid_group_name(std::string_view name) {
 
 std::optional<std::unexpected<PatternFault>> refused_opening(const Scanner& scanner) {
     const std::size_t start = scanner.offset();
+    Scanner inside = scanner;
+    inside.advance();
     for (const RefusedOpening& opening : refused_openings) {
-        if (scanner.starts_with(concat({"(", opening.prefix}))) {
+        if (inside.starts_with(opening.prefix)) {
             return fault(start, opening.description);
         }
     }
@@ -129,15 +130,22 @@ std::expected<GroupOpening, PatternFault> read_flags(Scanner& scanner, std::size
         const char flag = scanner.peek();
         if (flag == '-' && !clearing) {
             clearing = true;
-        } else if (flag == '-' || std::string_view("imsxU").find(flag) == std::string_view::npos) {
+        } else if (flag == '-' ||
+                   std::string_view("imsxURu").find(flag) == std::string_view::npos) {
             return fault(scanner.offset(), "unrecognized flag");
-        } else if (flag == 'x') {
-            // Blanks and comments are dropped during translation; PCRE2 never sees the x flag.
-            changes.extended = !clearing;
+        } else if (flag == 'x' || flag == 'R' || flag == 'u') {
+            // Flags the translation applies on its own; PCRE2 never sees them.
+            (flag == 'x'   ? changes.extended
+             : flag == 'R' ? changes.crlf
+                           : changes.unicode) = !clearing;
         } else {
             (clearing ? cleared : set) += flag;
             if (flag == 'i') {
                 changes.caseless = !clearing;
+            } else if (flag == 'm') {
+                changes.multi_line = !clearing;
+            } else if (flag == 's') {
+                changes.dot_all = !clearing;
             }
         }
         flag_last = flag != '-';

@@ -11,7 +11,7 @@ namespace korvel::pattern_engine {
 
 /// What a '(' opens, translated.
 struct GroupOpening {
-    /// PCRE2 text of the opening; the x flag never appears in it.
+    /// PCRE2 text of the opening; the x, R and u flags never appear in it.
     TranslatedPattern text;
     /// False for a flag setting such as (?i), which no ')' closes.
     bool opens_group = true;

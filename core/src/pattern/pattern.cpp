@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "korvel/interrupt.hpp"
+#include "korvel/utf8.hpp"
 #include "pattern/pattern_fault.hpp"
 #include "pattern/search_deadline.hpp"
 #include "pattern/translation.hpp"
@@ -56,13 +57,14 @@ bool is_limit_error(int code) {
            code == PCRE2_ERROR_HEAPLIMIT || code == PCRE2_ERROR_JIT_STACKLIMIT;
 }
 
-std::size_t character_size(std::string_view subject, std::size_t at) {
-    std::size_t size = 1;
-    while (at + size < subject.size() &&
-           (static_cast<unsigned char>(subject[at + size]) & 0xC0) == 0x80) {
-        ++size;
+/// Where a walk over every match goes on after the match `whole`: one character past an empty
+/// one (past the end of `subject` when it ends there).
+std::size_t resume_after(std::string_view subject, Span whole) {
+    if (whole.end > whole.begin) {
+        return whole.end;
     }
-    return size;
+    return whole.end +
+           (whole.end < subject.size() ? utf8::decode_at(subject, whole.end).length : 1);
 }
 
 /// Compiles the translation of `pattern`; a fault is described in terms of `pattern`.
@@ -75,7 +77,7 @@ std::expected<CodePtr, std::string> compile_translation(
     pcre2_set_newline(compile_context.get(), PCRE2_NEWLINE_LF);
     int error_code = 0;
     PCRE2_SIZE error_offset = 0;
-    const std::string text = std::string(kStartCalloutText) + translated.text();
+    const std::string& text = translated.text();
     CodePtr code(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(),
                                compile_options, &error_code, &error_offset, compile_context.get()));
     // PCRE2's own bound on compiled code (its internal link size) may be met before ours.
@@ -84,9 +86,7 @@ std::expected<CodePtr, std::string> compile_translation(
     }
     if (!code) {
         return std::unexpected(pattern_engine::describe_fault(
-            pattern, {translated.user_offset(error_offset -
-                                             std::min(error_offset, kStartCalloutText.size())),
-                      pcre2_message(error_code)}));
+            pattern, {translated.user_offset(error_offset), pcre2_message(error_code)}));
     }
     std::size_t compiled_size = 0;
     pcre2_pattern_info(code.get(), PCRE2_INFO_SIZE, &compiled_size);
@@ -207,7 +207,7 @@ std::expected<Pattern, std::string> Pattern::compile(std::string_view pattern) {
     if (!translated) {
         return std::unexpected(pattern_engine::describe_fault(pattern, translated.error()));
     }
-    auto code = compile_translation(pattern, *translated);
+    auto code = compile_translation(pattern, translated->text);
     if (!code) {
         return std::unexpected(code.error());
     }
@@ -219,7 +219,7 @@ std::expected<Pattern, std::string> Pattern::compile(std::string_view pattern) {
     auto compiled = std::make_unique<Compiled>(Compiled{std::string(pattern),
                                                         std::move(*code),
                                                         std::move(match_context),
-                                                        translated->capture_layout(),
+                                                        translated->captures,
                                                         {},
                                                         false,
                                                         nullptr});
@@ -297,8 +297,7 @@ std::expected<std::vector<Match>, std::string> Pattern::find_all(std::string_vie
         }
         const Span whole = (*found)->whole();
         matches.push_back(std::move(**found));
-        start =
-            whole.end > whole.begin ? whole.end : whole.end + character_size(subject, whole.end);
+        start = resume_after(subject, whole);
     }
     return matches;
 }

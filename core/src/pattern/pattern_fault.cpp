@@ -2,21 +2,18 @@
 
 #include <algorithm>
 
+#include "korvel/utf8.hpp"
+
 namespace korvel::pattern_engine {
 namespace {
-
-bool is_continuation_byte(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
 
 /// Blanks that put a marker under byte `column` of `line`; tabs are kept so that the marker
 /// lines up however wide the terminal draws them.
 std::string marker_indent(std::string_view line, std::size_t column) {
     std::string indent;
-    for (std::size_t at = 0; at < column && at < line.size(); ++at) {
-        if (line[at] == '\t') {
-            indent += '\t';
-        } else if (!is_continuation_byte(line[at])) {
-            indent += ' ';
-        }
+    for (std::size_t at = 0; at < column && at < line.size();
+         at += utf8::decode_at(line, at).length) {
+        indent += line[at] == '\t' ? '\t' : ' ';
     }
     return indent;
 }

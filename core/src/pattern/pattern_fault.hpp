@@ -26,6 +26,8 @@ inline constexpr std::string_view look_around =
     "look-around, including look-ahead and look-behind, is not supported";
 inline constexpr std::string_view recursion = "recursion and subroutine calls are not supported";
 inline constexpr std::string_view atomic_group = "atomic groups are not supported";
+inline constexpr std::string_view part_of_character =
+    "with Unicode off, this could match part of a UTF-8 character; turn it on with (?u)";
 }  // namespace refused
 
 /// The text of a rejected pattern: "regex parse error:", the pattern indented by four spaces

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "korvel/utf8.hpp"
+
 namespace korvel::pattern_engine {
 namespace {
 
@@ -23,37 +25,17 @@ bool Scanner::consume(std::string_view prefix) {
     return true;
 }
 
-std::size_t Scanner::character_size() const {
-    const auto lead = static_cast<unsigned char>(peek());
-    std::size_t size = 1;
-    if (lead >= 0xC0 && lead < 0xE0) {
-        size = 2;
-    } else if (lead >= 0xE0 && lead < 0xF0) {
-        size = 3;
-    } else if (lead >= 0xF0 && lead < 0xF8) {
-        size = 4;
-    }
-    return std::min(size, text_.size() - offset_);
-}
-
 char32_t Scanner::peek_code_point() const {
-    const std::size_t size = character_size();
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(peek(i)); };
-    if (size == 1) {
-        return byte(0);
-    }
-    static constexpr unsigned char lead_masks[] = {0, 0, 0x1F, 0x0F, 0x07};
-    char32_t code_point = byte(0) & lead_masks[size];
-    for (std::size_t i = 1; i < size; ++i) {
-        code_point = (code_point << 6) | (byte(i) & 0x3F);
-    }
-    return code_point;
+    return at_end() ? U'\0' : utf8::decode_at(text_, offset_).code_point;
 }
 
-std::string_view Scanner::take_character() {
-    const std::size_t from = offset_;
-    advance(character_size());
-    return since(from);
+char32_t Scanner::take_code_point() {
+    if (at_end()) {
+        return U'\0';
+    }
+    const utf8::Character character = utf8::decode_at(text_, offset_);
+    advance(character.length);
+    return character.code_point;
 }
 
 void Scanner::skip_blanks_and_comments() {
@@ -63,7 +45,7 @@ void Scanner::skip_blanks_and_comments() {
                 advance();
             }
         } else if (is_pattern_white_space(peek_code_point())) {
-            take_character();
+            take_code_point();
         } else {
             return;
         }

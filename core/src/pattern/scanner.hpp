@@ -29,10 +29,10 @@ class Scanner {
     /// Consumes `prefix` when the unread text begins with it.
     bool consume(std::string_view prefix);
 
-    /// The code point at the read position; a malformed byte reads as itself.
+    /// The code point at the read position ('\0' at the end).
     [[nodiscard]] char32_t peek_code_point() const;
-    /// Reads one character and returns its bytes as written.
-    std::string_view take_character();
+    /// Reads one character and returns its code point.
+    char32_t take_code_point();
     /// Reads past the blanks and '#' comments (to the end of the line) that the x flag ignores.
     void skip_blanks_and_comments();
 
@@ -42,8 +42,6 @@ class Scanner {
     }
 
   private:
-    [[nodiscard]] std::size_t character_size() const;
-
     std::string_view text_;
     std::size_t offset_ = 0;
 };

@@ -1,48 +1,51 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace korvel::pattern_engine {
 
-/// Most loops one pattern may give an iteration check (PCRE2 numbers callouts up to 255).
-inline constexpr std::uint32_t max_iteration_checks = 255;
-
-/// The capturing groups of a translated pattern by their PCRE2 numbers: the user's own, and the
-/// hidden ones that iteration checks read.
-struct CaptureLayout {
-    /// The PCRE2 number of each of the user's groups, in the user's order.
-    std::vector<std::uint32_t> user_groups;
-    /// For iteration check k (at index k - 1), the PCRE2 number of the hidden group that marks
-    /// where its loop starts; the next group marks where the current iteration starts.
-    std::vector<std::uint32_t> loop_starts;
-};
-
 /// PCRE2 pattern text built from a user's pattern, with a map from each place in the text back
 /// to the place in the user's pattern it came from (to mark where PCRE2 found a fault).
 class TranslatedPattern {
   public:
+    /// A stretch of a translation, from one `end()` to a later one.
+    struct Part {
+        std::size_t text_begin = 0;
+        std::size_t text_end = 0;
+        std::size_t segments_begin = 0;
+        std::size_t segments_end = 0;
+    };
+
     /// Appends `text` produced for the construct that starts at `user_offset`; every place in
     /// `text` maps back to that start.
     void emit(std::size_t user_offset, std::string_view text);
     /// Appends `text` copied unchanged from `user_offset`; each byte maps to its own source.
     void copy(std::size_t user_offset, std::string_view text);
+    /// Makes room for `text_bytes` of text in `segments` pieces.
+    void reserve(std::size_t text_bytes, std::size_t segments) {
+        text_.reserve(text_bytes);
+        segments_.reserve(segments);
+    }
     /// Appends another translation, keeping its map.
     void append(const TranslatedPattern& other);
-    /// Notes that one of the user's capturing groups opens at the end of the text.
-    void open_capture();
-    /// Turns the text from `translated_offset` to the end, one repeated group written at
-    /// `user_offset`, into the body of a loop with iteration check `check` (1 up to
-    /// `max_iteration_checks`): hidden groups mark where the loop and each iteration start, and
-    /// the check's callout follows the body. The repetition operator is appended afterwards.
-    void wrap_loop_body(std::size_t translated_offset, std::size_t user_offset,
-                        std::uint32_t check);
-    /// Where the capturing groups are, once the text is complete.
-    [[nodiscard]] CaptureLayout capture_layout() const;
+    /// Appends a part of another translation, keeping its map.
+    void append(const TranslatedPattern& other, const Part& part);
+    /// The empty part at the end, which `extend` makes into the part appended since.
+    [[nodiscard]] Part end() const {
+        return {text_.size(), text_.size(), segments_.size(), segments_.size()};
+    }
+    /// `part` extended to the end.
+    [[nodiscard]] Part extend(Part part) const {
+        part.text_end = text_.size();
+        part.segments_end = segments_.size();
+        return part;
+    }
 
+    /// Number of pieces the map is made of.
+    [[nodiscard]] std::size_t segment_count() const { return segments_.size(); }
     /// The PCRE2 pattern text.
     [[nodiscard]] const std::string& text() const { return text_; }
     /// The place in the user's pattern of the fault that PCRE2 reports at `translated_offset`:
@@ -57,14 +60,8 @@ class TranslatedPattern {
         std::size_t copied = 0;  // bytes that map one to one; past them, the segment maps to `user`
     };
 
-    struct CaptureOpening {
-        std::size_t translated = 0;
-        std::uint32_t check = 0;  // 0 for the user's groups
-    };
-
     std::string text_;
     std::vector<Segment> segments_;
-    std::vector<CaptureOpening> captures_;
 };
 
 }  // namespace korvel::pattern_engine

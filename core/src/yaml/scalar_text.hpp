@@ -7,15 +7,6 @@
 
 namespace korvel::yaml {
 
-/// `text` in double quotes, with backslash escapes for quotes, backslashes and control
-/// characters ("\n", "\t", "\u{1b}", ...).
-[[nodiscard]] std::string quoted(std::string_view text);
-
-/// A double as error messages show it: the shortest form that reads back to the same value,
-/// with ".0" on whole numbers, an exponent for very large or small ones, and ".inf", "-.inf",
-/// ".nan" for the values that are not finite.
-[[nodiscard]] std::string format_float(double value);
-
 /// The decimal text of an integer too large to hold, with its sign.
 [[nodiscard]] std::string integer_text(const OutOfRangeInteger& integer);
 

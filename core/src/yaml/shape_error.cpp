@@ -1,5 +1,6 @@
 #include "yaml/shape_error.hpp"
 
+#include "text.hpp"
 #include "yaml/scalar_text.hpp"
 
 namespace korvel::yaml {
@@ -32,8 +33,8 @@ Read<ScalarValue> typed_scalar(const NodeTree& tree, NodeId id, const Path& path
     auto typed = type_scalar(tree.text(id), tree.node(id).plain, tree.tag(id));
     if (!typed) {
         return fail(tree, id, path,
-                    "invalid value: string " + quoted(tree.text(id)) + ", expected " +
-                        std::string(typed.error().expected));
+                    "invalid value: string " + quoted(tree.text(id), QuotedMarks::AsThemselves) +
+                        ", expected " + std::string(typed.error().expected));
     }
     return std::move(*typed);
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "text.hpp"
 #include "yaml/overloaded.hpp"
 #include "yaml/scalar_text.hpp"
 
@@ -22,7 +23,7 @@ void append_identity(const YamlValue& value, std::string& out) {
                         [&](std::uint64_t n) { out += 'u' + std::to_string(n); },
                         // -0 is held signed but is the same key as 0.
                         [&](std::int64_t n) { out += (n < 0 ? 'i' : 'u') + std::to_string(n); },
-                        [&](double x) { out += 'd' + format_float(x == 0 ? 0.0 : x); },
+                        [&](double x) { out += 'd' + debug_decimal(x == 0 ? 0.0 : x); },
                     },
                     number);
                 out += ';';
@@ -58,13 +59,16 @@ std::string duplicate_entry_message(const YamlValue& key) {
                    [](YamlNull) -> std::string { return "with null key"; },
                    [](bool b) -> std::string { return b ? "with key `true`" : "with key `false`"; },
                    [](const YamlNumber& number) -> std::string {
-                       return "with key " + std::visit(Overloaded{
-                                                           [](double x) { return format_float(x); },
-                                                           [](auto n) { return std::to_string(n); },
-                                                       },
-                                                       number);
+                       return "with key " +
+                              std::visit(Overloaded{
+                                             [](double x) { return debug_decimal(x); },
+                                             [](auto n) { return std::to_string(n); },
+                                         },
+                                         number);
                    },
-                   [](const std::string& s) { return "with key " + quoted(s); },
+                   [](const std::string& s) {
+                       return "with key " + quoted(s, QuotedMarks::AsThemselves);
+                   },
                    [](const auto&) -> std::string { return "in YAML map"; },
                },
                key.kind);

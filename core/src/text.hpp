@@ -1,8 +1,18 @@
+// How korvel writes values into messages: quoted texts and decimal numbers.
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace korvel {
+
+/// The characters `quoted` writes as escapes besides '"', '\\' and the control characters.
+enum class QuotedMarks { AsThemselves, Escaped };
+
+/// `text` in double quotes, with backslash escapes for quotes, backslashes and the control
+/// characters, C1 included ("\n", "\t", "\0", "\u{1b}", "\u{85}"); combining marks too ("\u{301}")
+/// when `marks` says so, since on their own they would join the character before them.
+[[nodiscard]] std::string quoted(std::string_view text, QuotedMarks marks);
 
 /// `value` as the shortest decimal that reads back to it, in plain notation without exponent
 /// and without a trailing ".0" (1e20 gives "100000000000000000000", -0.0 gives "-0"); "inf",

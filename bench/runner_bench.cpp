@@ -22,7 +22,7 @@ const std::string kOneLine = "echo hi";
 
 void RunnerOneLineScript(benchmark::State& state) {
     for (auto _ : state) {
-        auto outcome = korvel::runner::run(kOneLine, kBash, 10);
+        auto outcome = korvel::runner::run(kOneLine, kBash, korvel::TimeLimit::starting_now(10));
         if (!outcome || outcome->stdout != "hi") {
             state.SkipWithError("the script did not run");
             break;
@@ -59,7 +59,8 @@ BENCHMARK(BareSpawnOneLineScript)->UseRealTime()->Unit(benchmark::kMillisecond);
 void RunnerHundredMegabytesOfOutput(benchmark::State& state) {
     constexpr double kOutputBytes = 100'000'000;
     for (auto _ : state) {
-        auto outcome = korvel::runner::run("head -c 100000000 /dev/zero | tr '\\0' x", kBash, 60);
+        auto outcome = korvel::runner::run("head -c 100000000 /dev/zero | tr '\\0' x", kBash,
+                                           korvel::TimeLimit::starting_now(60));
         if (!outcome || !outcome->stdout || outcome->stdout->size() != kOutputBytes) {
             state.SkipWithError("the output did not arrive whole");
             break;

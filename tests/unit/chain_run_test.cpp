@@ -4,9 +4,9 @@
 #include <utility>
 #include <vector>
 
-#include "chain/time_budget.hpp"
 #include "engine_support.hpp"
 #include "korvel/chain.hpp"
+#include "korvel/time_limit.hpp"
 #include "runner_support.hpp"
 
 namespace korvel {

@@ -35,9 +35,10 @@ std::string pending_text() {
 /// is left in TMPDIR.
 std::string run_and_report(const std::string& script, const TempDir& tmp, const TempDir& work) {
     const ScopedEnv tmpdir("TMPDIR", tmp.path());
-    auto outcome = runner::run(script, kBash, 20);
+    auto outcome = runner::run(script, kBash, TimeLimit::starting_now(20));
     std::ostringstream report;
-    report << (outcome ? "exit " + std::to_string(outcome->exit_code) : outcome.error().error.text());
+    report << (outcome ? "exit " + std::to_string(outcome->exit_code)
+                       : outcome.error().error.text());
     report << "|pending " << pending_text();
     for (const char* name : {"shell", "background"}) {
         const bool ended = testing::ended_soon(testing::read_pid(work.path() + "/" + name));
@@ -97,7 +98,7 @@ TEST(RunnerInterruption, SignalBeforeTheStartRunsNothing) {
         interrupt::install_handlers();
         ::raise(SIGTERM);
         const ScopedEnv tmpdir("TMPDIR", tmp.path());
-        auto outcome = runner::run("touch " + marker, kBash, 20);
+        auto outcome = runner::run("touch " + marker, kBash, TimeLimit::starting_now(20));
         return (outcome ? std::string("ran") : outcome.error().error.text()) + "|" +
                std::to_string(tmp.entries().size()) + " files";
     });
@@ -134,11 +135,11 @@ TEST(RunnerTerminal, StepReadsTheTerminalAndKorvelTakesItBack) {
         }
         const ScopedEnv tmpdir("TMPDIR", tmp.path());
         // From a background group the read would stop the script until the time limit.
-        auto outcome = runner::run("read -r line; echo \"got $line\"", kBash, 10);
+        auto outcome =
+            runner::run("read -r line; echo \"got $line\"", kBash, TimeLimit::starting_now(10));
         return (outcome ? std::string(outcome->stdout.value_or("").view())
                         : outcome.error().error.text()) +
-               "|" +
-               foreground_text();
+               "|" + foreground_text();
     });
     EXPECT_EQ(report, "got hello|korvel in foreground");
 }
@@ -172,12 +173,11 @@ void run_as_foreground_job(const std::string& script, std::uint64_t timeout_secs
     ::tcsetpgrp(STDIN_FILENO, ::getpgrp());
     sigprocmask(SIG_UNBLOCK, &ttou, nullptr);
     const ScopedEnv tmpdir("TMPDIR", tmp.path());
-    auto outcome = runner::run(script, kBash, timeout_secs);
-    const std::string report =
-        (outcome ? "exit " + std::to_string(outcome->exit_code) + "|" +
-                        std::string(outcome->stdout.value_or("").view())
-                 : outcome.error().error.text()) +
-        "|" + foreground_text();
+    auto outcome = runner::run(script, kBash, TimeLimit::starting_now(timeout_secs));
+    const std::string report = (outcome ? "exit " + std::to_string(outcome->exit_code) + "|" +
+                                              std::string(outcome->stdout.value_or("").view())
+                                        : outcome.error().error.text()) +
+                               "|" + foreground_text();
     const bool written =
         ::write(report_fd, report.data(), report.size()) == static_cast<ssize_t>(report.size());
     ::_exit(written ? 0 : 1);

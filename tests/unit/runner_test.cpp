@@ -30,7 +30,7 @@ class RunnerTest : public ::testing::Test {
     ScopedEnv tmpdir_{"TMPDIR", tmp_.path()};
 
     RunOutcome run_ok(const std::string& script, const Interpreter& interpreter = kBash) {
-        auto outcome = runner::run(script, interpreter, 20);
+        auto outcome = runner::run(script, interpreter, TimeLimit::starting_now(20));
         EXPECT_TRUE(outcome.has_value()) << outcome.error().error.text();
         EXPECT_EQ(tmp_.entries(), std::vector<std::string>{});
         return outcome.value_or(RunOutcome{});
@@ -58,7 +58,7 @@ TEST_F(RunnerTest, RejectsUnusableRequestsAndLeavesNoFile) {
          "Runner error: Failed to start command: Permission denied (os error 13)"},
     };
     for (const auto& c : cases) {
-        auto outcome = runner::run(c.script, c.interpreter, 5);
+        auto outcome = runner::run(c.script, c.interpreter, TimeLimit::starting_now(5));
         ASSERT_FALSE(outcome.has_value()) << c.text;
         EXPECT_EQ(outcome.error().error.text(), c.text);
         EXPECT_EQ(tmp_.entries(), std::vector<std::string>{}) << c.text;
@@ -67,7 +67,7 @@ TEST_F(RunnerTest, RejectsUnusableRequestsAndLeavesNoFile) {
 
 TEST_F(RunnerTest, ReportsATemporaryDirectoryItCannotWriteTo) {
     const ScopedEnv tmpdir("TMPDIR", work_.path() + "/missing");
-    auto outcome = runner::run("echo hi", kBash, 5);
+    auto outcome = runner::run("echo hi", kBash, TimeLimit::starting_now(5));
     ASSERT_FALSE(outcome.has_value());
     EXPECT_EQ(outcome.error().error.text(),
               "Runner error: Failed to write temp script file: No such file or directory (os "
@@ -95,7 +95,7 @@ TEST_F(RunnerTest, ReportsExitCodeAndBothStreams) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);
-        auto outcome = runner::run(c.script, kBash, c.timeout_secs);
+        auto outcome = runner::run(c.script, kBash, TimeLimit::starting_now(c.timeout_secs));
         ASSERT_TRUE(outcome.has_value()) << outcome.error().error.text();
         EXPECT_EQ(outcome->exit_code, c.exit_code);
         EXPECT_EQ(outcome->stdout, c.stdout_text);
@@ -130,8 +130,7 @@ TEST_F(RunnerTest, PassesArgumentsInOrderThenTheScriptPath) {
     const std::regex expected(R"(\[two words\]\[x\]\[)" + tmp_.path() +
                               R"(/korvel_temp_file_[0-9]+\.sh\])");
     ASSERT_TRUE(outcome.stdout.has_value());
-    EXPECT_TRUE(std::regex_match(std::string(outcome.stdout->view()), expected))
-        << *outcome.stdout;
+    EXPECT_TRUE(std::regex_match(std::string(outcome.stdout->view()), expected)) << *outcome.stdout;
     EXPECT_EQ(outcome.exit_code, 0);
 }
 
@@ -158,7 +157,7 @@ TEST_F(RunnerTest, PlacesTheScriptFileWhereTmpdirSays) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tmpdir.value_or("(unset)"));
         const ScopedEnv tmpdir("TMPDIR", c.tmpdir);
-        auto outcome = runner::run("echo \"$0\"", kBash, 5);
+        auto outcome = runner::run("echo \"$0\"", kBash, TimeLimit::starting_now(5));
         ASSERT_TRUE(outcome.has_value()) << outcome.error().error.text();
         ASSERT_TRUE(outcome->stdout.has_value());
         const std::string path(outcome->stdout->view());
@@ -216,7 +215,7 @@ TEST_F(RunnerTest, TimeLimitKillsEverythingTheScriptStarted) {
     const std::string script = "echo $$ > " + work_.path() + "/shell; sleep 10 & echo $! > " +
                                work_.path() + "/background; sleep 10";
     const auto start = std::chrono::steady_clock::now();
-    auto outcome = runner::run(script, kBash, 1);
+    auto outcome = runner::run(script, kBash, TimeLimit::starting_now(1));
     const auto elapsed = std::chrono::steady_clock::now() - start;
     ASSERT_FALSE(outcome.has_value());
     EXPECT_EQ(outcome.error().error.text(), "Step execution timed out timeout after 1s");

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine_support.hpp"
+#include "korvel/time_limit.hpp"
 #include "runner_support.hpp"
-#include "step/time_limit.hpp"
 
 namespace korvel {
 namespace {
@@ -167,6 +167,9 @@ TEST(StepTimeLimit, TakesTheTighterOfStepLimitAndChainBudget) {
         EXPECT_EQ(combined_time_limit(c.step_limit, c.chain_budget), c.expected)
             << c.step_limit << " / " << c.chain_budget;
     }
+    // With no limit from either side the script still runs under one, reported as such.
+    EXPECT_EQ(TimeLimit::for_step(0, 0).seconds, TimeLimit::kNoLimitSecs);
+    EXPECT_EQ(TimeLimit::for_step(0, 0).seconds, 86400U);
 }
 
 class StepRunTest : public ::testing::Test {

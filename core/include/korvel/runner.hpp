@@ -10,6 +10,7 @@
 #include "korvel/interpreter.hpp"
 #include "korvel/output_text.hpp"
 #include "korvel/run_observer.hpp"
+#include "korvel/time_limit.hpp"
 
 namespace korvel {
 
@@ -59,19 +60,16 @@ class TempRemover {
 [[nodiscard]] RunOutcome process_result(const ChildExit& exit, OutputText stdout_bytes,
                                         OutputText stderr_bytes);
 
-/// The time limit applied when the caller passes 0.
-inline constexpr std::uint64_t kDefaultTimeoutSecs = 86400;
-
 /// Runs `script` (a line feed appended) from a temporary file under `interpreter`, in its own
-/// process group, and waits for it. `timeout_secs` 0 means `kDefaultTimeoutSecs`. Fails with
-/// `Runner` when the script cannot be prepared or started or a stop signal arrived (see
-/// `interrupt`), `Execution` when the child cannot be watched, `Timeout` when the limit passed
-/// (keeping what the script had written). On every failure after the start the script and
+/// process group, and waits for it until `limit.deadline`. Fails with `Runner` when the script
+/// cannot be prepared or started or a stop signal arrived (see `interrupt`), `Execution` when
+/// the child cannot be watched, `Timeout` when the limit passed (reporting `limit.seconds`,
+/// keeping what the script had written). On every failure after the start the script and
 /// every process it started have been killed (on a stop signal, every process korvel started);
 /// after a normal end, processes the script left running in the background are left alone.
 /// The temporary file is gone when the call returns. `observer` sees the output as it comes.
 [[nodiscard]] std::expected<RunOutcome, RunFailure> run(
-    const std::string& script, const Interpreter& interpreter, std::uint64_t timeout_secs,
+    const std::string& script, const Interpreter& interpreter, const TimeLimit& limit,
     RunObserver& observer = RunObserver::none());
 
 }  // namespace runner

@@ -1,7 +1,6 @@
-#include "chain/time_budget.hpp"
-#include "elapsed.hpp"
 #include "korvel/chain.hpp"
 #include "korvel/interrupt.hpp"
+#include "korvel/time_limit.hpp"
 
 namespace korvel {
 

@@ -34,17 +34,21 @@ KorvelError execution_failure(std::string_view what, const std::error_code& erro
     return KorvelError::Execution{std::string(what) + describe_system_error(error)};
 }
 
+/// One of the child's output pipes, owned from the spawn on, and what has been read from it.
 struct Stream {
-    UniqueFd* fd;
-    OutputText bytes;
+    UniqueFd fd;
     OutputStream which;
+    OutputText bytes;
 };
+
+/// The slots of the descriptors one poll watches, in their order in its array.
+enum Watched : std::size_t { kStdoutSlot, kStderrSlot, kChildExitSlot, kStopSignalSlot, kSlots };
 
 /// One read of what `stream` has ready, straight into the end of its bytes, shown to
 /// `observer`; closes it at end of file.
 std::expected<void, std::error_code> read_ready(Stream& stream, RunObserver& observer) {
     char* room = stream.bytes.room(kReadChunk);
-    const ssize_t count = ::read(stream.fd->get(), room, kReadChunk);
+    const ssize_t count = ::read(stream.fd.get(), room, kReadChunk);
     if (count < 0) {
         if (errno == EINTR || errno == EAGAIN) {
             return {};
@@ -52,7 +56,7 @@ std::expected<void, std::error_code> read_ready(Stream& stream, RunObserver& obs
         return std::unexpected(last_error());
     }
     if (count == 0) {
-        stream.fd->reset();
+        stream.fd.reset();
     }
     stream.bytes.extend(static_cast<std::size_t>(count));
     if (count > 0) {
@@ -88,8 +92,8 @@ class Watch {
           deadline_(deadline),
           output_limit_(output_limit),
           observer_(observer),
-          streams_{Stream{&child.stdout_pipe, {}, OutputStream::Stdout},
-                   Stream{&child.stderr_pipe, {}, OutputStream::Stderr}} {}
+          stdout_{std::move(child.stdout_pipe), OutputStream::Stdout, {}},
+          stderr_{std::move(child.stderr_pipe), OutputStream::Stderr, {}} {}
 
     std::expected<CollectedOutput, KorvelError> run();
 
@@ -100,9 +104,11 @@ class Watch {
     std::expected<void, KorvelError> check_stop();
     /// Kills the child at its time limit and keeps what it had written by then.
     CollectedOutput stop_at_time_limit();
-    [[nodiscard]] bool streams_closed() const { return !*streams_[0].fd && !*streams_[1].fd; }
+    /// What the child wrote, handed over.
+    CollectedOutput collected(ChildExit exit, bool timed_out);
+    [[nodiscard]] bool streams_closed() const { return !stdout_.fd && !stderr_.fd; }
     [[nodiscard]] bool over_limit() const {
-        return streams_[0].bytes.size() + streams_[1].bytes.size() > output_limit_;
+        return stdout_.bytes.size() + stderr_.bytes.size() > output_limit_;
     }
 
     SpawnedChild& child_;
@@ -110,11 +116,17 @@ class Watch {
     Clock::time_point deadline_;
     std::size_t output_limit_;
     RunObserver& observer_;
-    std::array<Stream, 2> streams_;
+    Stream stdout_;
+    Stream stderr_;
     std::optional<ChildExit> exit_;
     Clock::time_point give_up_output_at_;
 };
 
+// The order of the checks is the order of precedence. A stop signal comes first: the user
+// asked for everything to end, even a child that has just exited. An exit comes before the
+// deadline: a child that ended in time is not reported as timed out because its output took
+// a moment to drain, and once it has ended only the grace period bounds the wait. The output
+// limit is checked right after each read, before the next wait can let more pile up.
 std::expected<CollectedOutput, KorvelError> Watch::run() {
     for (;;) {
         if (const auto signal = interrupt::pending_signal()) {
@@ -123,7 +135,7 @@ std::expected<CollectedOutput, KorvelError> Watch::run() {
         }
         const Clock::time_point now = Clock::now();
         if (exit_ && (streams_closed() || now >= give_up_output_at_)) {
-            return CollectedOutput{*exit_, kept(streams_[0]), kept(streams_[1])};
+            return collected(*exit_, false);
         }
         if (!exit_ && now >= deadline_) {
             return stop_at_time_limit();
@@ -151,12 +163,12 @@ std::expected<void, KorvelError> Watch::step(Clock::time_point now) {
         longest_wait = std::min(longest_wait, tick);
     }
     // Negative descriptors (closed streams, an ended child, no signal pipe) are skipped by poll.
-    std::array<pollfd, 4> watched = {{
-        {streams_[0].fd->get(), POLLIN, 0},
-        {streams_[1].fd->get(), POLLIN, 0},
-        {exit_ ? -1 : child_.process.pidfd(), POLLIN, 0},
-        {interrupt::wake_fd(), POLLIN, 0},
-    }};
+    std::array<pollfd, kSlots> watched{};
+    watched[kStdoutSlot] = {stdout_.fd.get(), POLLIN, 0};
+    watched[kStderrSlot] = {stderr_.fd.get(), POLLIN, 0};
+    watched[kChildExitSlot] = {exit_ ? -1 : child_.process.pidfd(), POLLIN, 0};
+    // Only wakes the poll: the signal itself is looked at first thing in `run`.
+    watched[kStopSignalSlot] = {interrupt::wake_fd(), POLLIN, 0};
     const Clock::time_point until = exit_ ? give_up_output_at_ : deadline_;
     if (::poll(watched.data(), watched.size(), poll_timeout_ms(now, until, longest_wait)) < 0) {
         if (errno == EINTR) {
@@ -164,16 +176,17 @@ std::expected<void, KorvelError> Watch::step(Clock::time_point now) {
         }
         return std::unexpected(execution_failure("Failed to check process: ", last_error()));
     }
-    for (std::size_t i = 0; i < streams_.size(); ++i) {
-        if (watched[i].revents == 0) {
+    for (auto [stream, slot] :
+         {std::pair{&stdout_, kStdoutSlot}, std::pair{&stderr_, kStderrSlot}}) {
+        if (watched[slot].revents == 0) {
             continue;
         }
-        if (auto read = read_ready(streams_[i], observer_); !read) {
+        if (auto read = read_ready(*stream, observer_); !read) {
             return std::unexpected(
                 execution_failure("Failed to wait for process output: ", read.error()));
         }
     }
-    if (fallback || watched[2].revents != 0) {
+    if (fallback || watched[kChildExitSlot].revents != 0) {
         if (auto checked = check_exit(); !checked) {
             return checked;
         }
@@ -200,15 +213,19 @@ CollectedOutput Watch::stop_at_time_limit() {
     child_.process.kill_group_and_reap();
     // What the script wrote just before its end may still wait in the pipes. Processes it
     // started may hold them open and keep writing, so this takes only what is there now.
-    for (Stream& stream : streams_) {
-        while (*stream.fd && !over_limit()) {
-            const std::size_t before = stream.bytes.size();
-            if (!read_ready(stream, observer_) || stream.bytes.size() == before) {
+    for (Stream* stream : {&stdout_, &stderr_}) {
+        while (stream->fd && !over_limit()) {
+            const std::size_t before = stream->bytes.size();
+            if (!read_ready(*stream, observer_) || stream->bytes.size() == before) {
                 break;
             }
         }
     }
-    return CollectedOutput{{}, kept(streams_[0]), kept(streams_[1]), true};
+    return collected({}, true);
+}
+
+CollectedOutput Watch::collected(ChildExit exit, bool timed_out) {
+    return CollectedOutput{exit, kept(stdout_), kept(stderr_), timed_out};
 }
 
 std::expected<void, KorvelError> Watch::check_stop() {

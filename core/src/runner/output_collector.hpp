@@ -36,7 +36,7 @@ struct CollectedOutput {
 /// The failure returned when `signal` asked korvel to stop while a step ran.
 [[nodiscard]] KorvelError interrupted_error(int signal);
 
-/// Drains both pipes of `child` while waiting for it to exit, without delay between events.
+/// Takes over both pipes of `child` and drains them while waiting for it to exit, without delay between events.
 /// Returns once the child has ended and its output is in (or the grace period is over).
 /// Stops the child's whole group (and reaps it) when `deadline` passes, returning what it wrote
 /// until then as `timed_out`; or when a stop signal is pending, failing with

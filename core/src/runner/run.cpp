@@ -1,8 +1,5 @@
 #include <signal.h>
 
-#include <algorithm>
-#include <chrono>
-
 #include "korvel/interrupt.hpp"
 #include "korvel/runner.hpp"
 #include "runner/child_process.hpp"
@@ -13,9 +10,6 @@
 
 namespace korvel::runner {
 namespace {
-
-/// Past this a limit is the same as none; it keeps the deadline within the clock's range.
-constexpr std::uint64_t kLongestLimitSecs = 100ULL * 365 * 86400;
 
 std::vector<std::string> child_arguments(const Interpreter& interpreter, const std::string& path) {
     std::vector<std::string> argv;
@@ -48,8 +42,8 @@ RunFailure failure(KorvelError error) { return RunFailure{std::move(error), {}, 
 
 /// The time limit's failure, with what the script had written until then.
 RunFailure timed_out(CollectedOutput collected, std::uint64_t limit_secs) {
-    RunOutcome partial = process_result({}, std::move(collected.stdout_bytes),
-                                        std::move(collected.stderr_bytes));
+    RunOutcome partial =
+        process_result({}, std::move(collected.stdout_bytes), std::move(collected.stderr_bytes));
     return RunFailure{KorvelError::Timeout{"Step execution timed out", limit_secs},
                       std::move(partial.stdout), std::move(partial.stderr)};
 }
@@ -73,13 +67,11 @@ std::expected<RunOutcome, RunFailure> finish(ChildProcess& child, CollectedOutpu
 
 }  // namespace
 
-std::expected<RunOutcome, RunFailure> run(const std::string& script,
-                                          const Interpreter& interpreter,
-                                          std::uint64_t timeout_secs, RunObserver& observer) {
+std::expected<RunOutcome, RunFailure> run(const std::string& script, const Interpreter& interpreter,
+                                          const TimeLimit& limit, RunObserver& observer) {
     if (auto valid = check_request(script, interpreter); !valid) {
         return std::unexpected(failure(std::move(valid.error())));
     }
-    const std::uint64_t limit_secs = timeout_secs == 0 ? kDefaultTimeoutSecs : timeout_secs;
     if (const auto signal = interrupt::pending_signal()) {
         return std::unexpected(failure(interrupted_error(*signal)));
     }
@@ -100,12 +92,10 @@ std::expected<RunOutcome, RunFailure> run(const std::string& script,
     auto child = spawn_child(child_arguments(interpreter, temp->path),
                              extra_environment(interpreter), terminal.lends());
     if (!child) {
-        return std::unexpected(failure(KorvelError::Runner{
-            "Failed to start command: " + describe_system_error(child.error())}));
+        return std::unexpected(failure(KorvelError::Runner{"Failed to start command: " +
+                                                           describe_system_error(child.error())}));
     }
-    const auto deadline = std::chrono::steady_clock::now() +
-                          std::chrono::seconds(std::min(limit_secs, kLongestLimitSecs));
-    auto collected = collect_output(*child, terminal, deadline, kOutputLimit, observer);
+    auto collected = collect_output(*child, terminal, limit.deadline, kOutputLimit, observer);
     if (!collected) {
         // A stop signal ends everything korvel started; other failures what this step started.
         kill_descendants(interrupt::pending_signal() ? std::vector<ProcessId>{} : earlier);
@@ -113,7 +103,7 @@ std::expected<RunOutcome, RunFailure> run(const std::string& script,
     }
     if (collected->timed_out) {
         kill_descendants(earlier);
-        return std::unexpected(timed_out(std::move(*collected), limit_secs));
+        return std::unexpected(timed_out(std::move(*collected), limit.seconds));
     }
     auto outcome = finish(child->process, std::move(*collected), terminal.lends());
     reap_orphans();

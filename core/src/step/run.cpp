@@ -1,8 +1,7 @@
-#include "elapsed.hpp"
 #include "korvel/runner.hpp"
 #include "korvel/step.hpp"
+#include "korvel/time_limit.hpp"
 #include "korvel/utf8.hpp"
-#include "step/time_limit.hpp"
 
 namespace korvel {
 
@@ -25,8 +24,8 @@ StepResult Step::run(const OrderedMap<std::string>& resolved_inputs, std::uint64
         return result;
     }
     const auto start = MonotonicClock::now();
-    auto outcome = runner::run(*built, interpreter, combined_time_limit(timeout, chain_budget),
-                               observer);
+    auto outcome =
+        runner::run(*built, interpreter, TimeLimit::for_step(timeout, chain_budget), observer);
     result.duration_ms = elapsed_ms(start);
     if (!outcome) {
         result.exit_code = 1;

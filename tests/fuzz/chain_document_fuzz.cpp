@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "chain/step_loop.hpp"
 #include "korvel/chain.hpp"
 #include "korvel/chain_reader.hpp"
 #include "korvel/utf8.hpp"
@@ -39,17 +40,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // What a run would put in the document before any step starts: parameter texts and the
     // texts of inline inputs, each converted by its declared type.
-    auto [parameters, errors] = chain.serialize_parameters();
+    auto [parameters, errors] = korvel::serialize_parameters(chain);
     for (const auto& [name, text] : parameters) {
         require_json_text(text);
     }
     for (const korvel::KorvelError& error : errors) {
         require_json_text(error.text());
     }
-    const korvel::Chain::OutputTable no_outputs;
+    const korvel::OutputTable no_outputs;
     for (const auto& [step_key, step] : chain.steps) {
         for (const auto& [input_name, input] : step.inputs) {
-            auto text = chain.resolve_input(input_name, input, step_key, no_outputs);
+            auto text = korvel::resolve_input(chain, input_name, input, step_key, no_outputs);
             require_json_text(text ? *text : text.error().text());
         }
     }

@@ -8,6 +8,7 @@
 
 #include "korvel/runner.hpp"
 #include "korvel/utf8.hpp"
+#include "runner/process_result.hpp"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "chain/step_loop.hpp"
 #include "engine_support.hpp"
 #include "korvel/chain.hpp"
 #include "korvel/time_limit.hpp"
@@ -350,7 +351,7 @@ TEST(ChainResolveInput, ConvertsValuesAndNamesTheInputInFailures) {
                                        Parameter{DataType::Float, YamlValue{std::string("half")}});
     chain.parameters.insert_or_replace("env",
                                        Parameter{DataType::String, YamlValue{std::string("prod")}});
-    const Chain::OutputTable table = {{"steps.a.b.outputs.c.d", "dotted"}};
+    const OutputTable table = {{"steps.a.b.outputs.c.d", "dotted"}};
     struct Case {
         Input input;
         std::string expected;
@@ -372,7 +373,7 @@ TEST(ChainResolveInput, ConvertsValuesAndNamesTheInputInFailures) {
          "UnresolvedReference: Unresolved reference 'steps.a.outputs.c' in step 'k'"},
     };
     for (const auto& c : cases) {
-        const auto text = chain.resolve_input("in", c.input, "k", table);
+        const auto text = resolve_input(chain, "in", c.input, "k", table);
         EXPECT_EQ(text ? *text : std::string(text.error().type_name()) + ": " + text.error().text(),
                   c.expected);
     }

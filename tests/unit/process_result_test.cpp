@@ -1,3 +1,5 @@
+#include "runner/process_result.hpp"
+
 #include <gtest/gtest.h>
 
 #include <optional>

@@ -1,13 +1,10 @@
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <functional>
 #include <optional>
 #include <string>
-#include <unordered_map>
-#include <utility>
 #include <vector>
 
 #include "korvel/errors.hpp"
@@ -28,8 +25,8 @@ struct ChainProblem {
     std::vector<std::string> where;
 };
 
-/// A chain document as read from the file: `interpreters` holds only those the file declares.
-struct ChainHelper {
+/// The records of a chain document, in the file's order.
+struct ChainRecords {
     std::optional<std::string> name;
     std::uint64_t timeout = 300;
     OrderedMap<Interpreter> interpreters;
@@ -38,15 +35,11 @@ struct ChainHelper {
     OrderedMap<ResultRef> results;
 };
 
-/// A runnable chain: as `ChainHelper`, with the complete interpreter table.
-struct Chain {
-    std::optional<std::string> name;
-    std::uint64_t timeout = 300;
-    OrderedMap<Interpreter> interpreters;
-    OrderedMap<Parameter> parameters;
-    OrderedMap<Step> steps;
-    OrderedMap<ResultRef> results;
+/// A chain document as read from the file: `interpreters` holds only those the file declares.
+struct ChainHelper : ChainRecords {};
 
+/// A runnable chain: as `ChainHelper`, with the complete interpreter table.
+struct Chain : ChainRecords {
     /// The chain of `helper`, whose records it takes over; its interpreter table holds the
     /// built-in interpreters, each replaced whole, in its place, by a declared one of the same
     /// name, followed by the other declared ones.
@@ -68,37 +61,6 @@ struct Chain {
     /// Runs the steps in file order, stopping at the first failure, and reports everything
     /// in the returned result, telling `observer` of each step as it goes. Never fails as a call.
     [[nodiscard]] ChainResult run(RunObserver& observer = RunObserver::none()) const;
-
-    /// Captured outputs by reference key "steps.{key}.outputs.{name}".
-    using OutputTable = std::unordered_map<std::string, std::string>;
-
-    /// The text of the input `input_name` of the step `step_key`: an inline value or a
-    /// parameter converted by its type, or a captured output. Fails with `Execution` when a
-    /// conversion fails, with `UnresolvedReference` when the reference names nothing.
-    [[nodiscard]] std::expected<std::string, KorvelError> resolve_input(
-        const std::string& input_name, const Input& input, const std::string& step_key,
-        const OutputTable& outputs) const;
-
-    /// Records the outputs of the step `step_key` in `outputs`. Fails with `StepExecution`
-    /// when the step failed.
-    [[nodiscard]] static std::expected<void, KorvelError> process_step_result(
-        const std::string& step_key, const StepResult& result, OutputTable& outputs);
-
-    /// The declared results found in `outputs`, and one `UnresolvedReference` for each other.
-    [[nodiscard]] std::pair<OrderedMap<std::string>, std::vector<KorvelError>>
-    collect_chain_results(const OutputTable& outputs) const;
-
-    /// Every parameter as text by its type, or no texts and the first conversion error.
-    [[nodiscard]] std::pair<OrderedMap<std::string>, std::vector<KorvelError>>
-    serialize_parameters() const;
-
-  private:
-    struct RunState;
-    [[nodiscard]] std::expected<OrderedMap<std::string>, KorvelError> resolve_inputs(
-        const Step& step, const std::string& step_key, const OutputTable& outputs) const;
-    bool run_step(const std::string& key, const Step& step,
-                  std::chrono::steady_clock::time_point start, RunState& state,
-                  RunObserver& observer) const;
 };
 
 }  // namespace korvel

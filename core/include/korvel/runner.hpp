@@ -4,7 +4,6 @@
 #include <expected>
 #include <optional>
 #include <string>
-#include <utility>
 
 #include "korvel/errors.hpp"
 #include "korvel/interpreter.hpp"
@@ -32,33 +31,7 @@ struct RunFailure {
     std::optional<OutputText> stderr;
 };
 
-/// How a child process ended: by exiting with `exit_status` (0 to 255), or by `signal` when
-/// that is not 0.
-struct ChildExit {
-    int exit_status = 0;
-    int signal = 0;
-    bool operator==(const ChildExit&) const = default;
-};
-
 namespace runner {
-
-/// Deletes the file at the path it holds when it goes out of scope; failures are ignored. A
-/// moved-from remover deletes nothing.
-class TempRemover {
-  public:
-    explicit TempRemover(std::string path) : path_(std::move(path)) {}
-    TempRemover(TempRemover&& other) noexcept : path_(std::exchange(other.path_, {})) {}
-    TempRemover& operator=(TempRemover&&) = delete;
-    ~TempRemover();
-
-  private:
-    std::string path_;
-};
-
-/// Builds the outcome from how a child ended and the bytes it wrote on standard output and
-/// standard error.
-[[nodiscard]] RunOutcome process_result(const ChildExit& exit, OutputText stdout_bytes,
-                                        OutputText stderr_bytes);
 
 /// Runs `script` (a line feed appended) from a temporary file under `interpreter`, in its own
 /// process group, and waits for it until `limit.deadline`. Fails with `Runner` when the script

@@ -46,23 +46,19 @@ struct Step {
         const OrderedMap<std::string>& resolved_inputs) const;
 
     /// Captures each output, in order, from the first match of its pattern in `stdout_text`,
-    /// removing every occurrence of the whole match from `stdout_text` as it goes. Fails with
-    /// `Execution` when a pattern does not compile, does not match or captures no group.
+    /// removing every occurrence of the whole match from `stdout_text` as it goes, taking the
+    /// compiled patterns from `patterns`. Fails with `Execution` when a pattern does not
+    /// compile, does not match or captures no group.
     [[nodiscard]] std::expected<OrderedMap<std::string>, KorvelError> extract_outputs(
-        OutputText& stdout_text) const;
-    /// As above, taking the compiled patterns from `patterns`.
-    [[nodiscard]] std::expected<OrderedMap<std::string>, KorvelError> extract_outputs(
-        OutputText& stdout_text, PatternCache& patterns) const;
+        OutputText& stdout_text, const PatternCache& patterns = PatternCache()) const;
 
     /// Runs the step under the tighter of its own time limit and `chain_budget` seconds (0 for
-    /// none). Never fails as a call: a failure is the result's `error`.
-    [[nodiscard]] StepResult run(const OrderedMap<std::string>& resolved_inputs,
-                                 std::uint64_t chain_budget, const Interpreter& interpreter) const;
-    /// As above, taking the compiled output patterns from `patterns` and telling `observer` of
-    /// the script's output as it comes.
+    /// none; see `TimeLimit`), taking the compiled output patterns from `patterns` and telling
+    /// `observer` of the script's output as it comes. Never fails as a call: a failure is the
+    /// result's `error`.
     [[nodiscard]] StepResult run(const OrderedMap<std::string>& resolved_inputs,
                                  std::uint64_t chain_budget, const Interpreter& interpreter,
-                                 PatternCache& patterns,
+                                 const PatternCache& patterns = PatternCache(),
                                  RunObserver& observer = RunObserver::none()) const;
 
     /// Checks that placeholders and declared inputs agree and that every output pattern

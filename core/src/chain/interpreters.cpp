@@ -12,14 +12,9 @@ Chain Chain::from(ChainHelper helper) {
     for (const auto& [name, interpreter] : helper.interpreters) {
         interpreters.insert_or_replace(name, interpreter);
     }
-    return Chain{
-        .name = std::move(helper.name),
-        .timeout = helper.timeout,
-        .interpreters = std::move(interpreters),
-        .parameters = std::move(helper.parameters),
-        .steps = std::move(helper.steps),
-        .results = std::move(helper.results),
-    };
+    Chain chain{std::move(helper)};
+    chain.interpreters = std::move(interpreters);
+    return chain;
 }
 
 std::expected<std::reference_wrapper<const Interpreter>, KorvelError> Chain::lookup_interpreter(

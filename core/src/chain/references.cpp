@@ -1,4 +1,4 @@
-#include "korvel/chain.hpp"
+#include "chain/step_loop.hpp"
 #include "korvel/data_type.hpp"
 
 namespace korvel {
@@ -8,10 +8,15 @@ constexpr std::string_view kParameterPrefix = "parameters.";
 
 }  // namespace
 
-std::expected<std::string, KorvelError> Chain::resolve_input(const std::string& input_name,
-                                                             const Input& input,
-                                                             const std::string& step_key,
-                                                             const OutputTable& outputs) const {
+std::string output_reference(const std::string& step_key, const std::string& output) {
+    return "steps." + step_key + ".outputs." + output;
+}
+
+std::expected<std::string, KorvelError> resolve_input(const Chain& chain,
+                                                      const std::string& input_name,
+                                                      const Input& input,
+                                                      const std::string& step_key,
+                                                      const OutputTable& outputs) {
     if (const auto* inline_value = std::get_if<Input::Inline>(&input.form)) {
         auto text = to_string_value(inline_value->type, inline_value->value);
         if (!text) {
@@ -23,7 +28,7 @@ std::expected<std::string, KorvelError> Chain::resolve_input(const std::string& 
     const std::string& reference = std::get<Input::Ref>(input.form).ref;
     if (reference.starts_with(kParameterPrefix)) {
         if (const Parameter* parameter =
-                parameters.find(reference.substr(kParameterPrefix.size()))) {
+                chain.parameters.find(reference.substr(kParameterPrefix.size()))) {
             auto text = to_string_value(parameter->type, parameter->value);
             if (!text) {
                 return std::unexpected(KorvelError::Execution{"Parameter '" + input_name +
@@ -39,11 +44,11 @@ std::expected<std::string, KorvelError> Chain::resolve_input(const std::string& 
     return std::unexpected(KorvelError::UnresolvedReference{reference, "step '" + step_key + "'"});
 }
 
-std::expected<void, KorvelError> Chain::process_step_result(const std::string& step_key,
-                                                            const StepResult& result,
-                                                            OutputTable& outputs) {
+std::expected<void, KorvelError> process_step_result(const std::string& step_key,
+                                                     const StepResult& result,
+                                                     OutputTable& outputs) {
     for (const auto& [output, value] : result.outputs) {
-        outputs.insert_or_assign("steps." + step_key + ".outputs." + output, value);
+        outputs.insert_or_assign(output_reference(step_key, output), value);
     }
     if (!result.error) {
         return {};
@@ -51,11 +56,11 @@ std::expected<void, KorvelError> Chain::process_step_result(const std::string& s
     return std::unexpected(KorvelError::StepExecution{step_key, result.error->text()});
 }
 
-std::pair<OrderedMap<std::string>, std::vector<KorvelError>> Chain::collect_chain_results(
-    const OutputTable& outputs) const {
+std::pair<OrderedMap<std::string>, std::vector<KorvelError>> collect_chain_results(
+    const Chain& chain, const OutputTable& outputs) {
     OrderedMap<std::string> found;
     std::vector<KorvelError> errors;
-    for (const auto& [result, declared] : results) {
+    for (const auto& [result, declared] : chain.results) {
         if (auto value = outputs.find(declared.ref); value != outputs.end()) {
             found.insert_or_replace(result, value->second);
         } else {
@@ -64,18 +69,6 @@ std::pair<OrderedMap<std::string>, std::vector<KorvelError>> Chain::collect_chai
         }
     }
     return {std::move(found), std::move(errors)};
-}
-
-std::pair<OrderedMap<std::string>, std::vector<KorvelError>> Chain::serialize_parameters() const {
-    OrderedMap<std::string> texts;
-    for (const auto& [parameter, declared] : parameters) {
-        auto text = to_string_value(declared.type, declared.value);
-        if (!text) {
-            return {OrderedMap<std::string>{}, {std::move(text.error())}};
-        }
-        texts.insert_or_replace(parameter, std::move(*text));
-    }
-    return {std::move(texts), {}};
 }
 
 }  // namespace korvel

@@ -1,10 +1,14 @@
+#include "chain/step_loop.hpp"
 #include "korvel/chain.hpp"
+#include "korvel/data_type.hpp"
 #include "korvel/interrupt.hpp"
 #include "korvel/time_limit.hpp"
 
 namespace korvel {
 
-struct Chain::RunState {
+namespace {
+
+struct RunState {
     OutputTable outputs;
     OrderedMap<StepResult> step_results;
     std::vector<KorvelError> errors;
@@ -12,11 +16,13 @@ struct Chain::RunState {
     PatternCache patterns;
 };
 
-std::expected<OrderedMap<std::string>, KorvelError> Chain::resolve_inputs(
-    const Step& step, const std::string& step_key, const OutputTable& outputs) const {
+std::expected<OrderedMap<std::string>, KorvelError> resolve_inputs(const Chain& chain,
+                                                                   const Step& step,
+                                                                   const std::string& step_key,
+                                                                   const OutputTable& outputs) {
     OrderedMap<std::string> resolved;
     for (const auto& [input_name, input] : step.inputs) {
-        auto value = resolve_input(input_name, input, step_key, outputs);
+        auto value = resolve_input(chain, input_name, input, step_key, outputs);
         if (!value) {
             return std::unexpected(std::move(value.error()));
         }
@@ -26,19 +32,19 @@ std::expected<OrderedMap<std::string>, KorvelError> Chain::resolve_inputs(
 }
 
 /// Runs the step under `key`; returns false when the chain must stop after it.
-bool Chain::run_step(const std::string& key, const Step& step, MonotonicClock::time_point start,
-                     RunState& state, RunObserver& observer) const {
-    auto budget = remaining_budget(timeout, MonotonicClock::now() - start, key);
+bool run_step(const Chain& chain, const std::string& key, const Step& step,
+              MonotonicClock::time_point start, RunState& state, RunObserver& observer) {
+    auto budget = remaining_budget(chain.timeout, MonotonicClock::now() - start, key);
     if (!budget) {
         state.errors.push_back(std::move(budget.error()));
         return false;
     }
-    auto inputs = resolve_inputs(step, key, state.outputs);
+    auto inputs = resolve_inputs(chain, step, key, state.outputs);
     if (!inputs) {
         state.errors.push_back(std::move(inputs.error()));
         return false;
     }
-    auto interpreter = lookup_interpreter(step, key);
+    auto interpreter = chain.lookup_interpreter(step, key);
     if (!interpreter) {
         state.errors.push_back(std::move(interpreter.error()));
         return false;
@@ -54,18 +60,33 @@ bool Chain::run_step(const std::string& key, const Step& step, MonotonicClock::t
     return processed.has_value();
 }
 
+}  // namespace
+
+std::pair<OrderedMap<std::string>, std::vector<KorvelError>> serialize_parameters(
+    const Chain& chain) {
+    OrderedMap<std::string> texts;
+    for (const auto& [parameter, declared] : chain.parameters) {
+        auto text = to_string_value(declared.type, declared.value);
+        if (!text) {
+            return {OrderedMap<std::string>{}, {std::move(text.error())}};
+        }
+        texts.insert_or_replace(parameter, std::move(*text));
+    }
+    return {std::move(texts), {}};
+}
+
 ChainResult Chain::run(RunObserver& observer) const {
     const auto start = MonotonicClock::now();
     RunState state;
     for (const auto& [key, step] : steps) {
         // An interrupted run stops between steps; the command line reports the signal.
-        if (interrupt::pending_signal() || !run_step(key, step, start, state, observer)) {
+        if (interrupt::pending_signal() || !run_step(*this, key, step, start, state, observer)) {
             break;
         }
     }
-    auto [results_found, result_errors] = collect_chain_results(state.outputs);
+    auto [results_found, result_errors] = collect_chain_results(*this, state.outputs);
     state.errors.insert(state.errors.end(), result_errors.begin(), result_errors.end());
-    auto [parameter_texts, parameter_errors] = serialize_parameters();
+    auto [parameter_texts, parameter_errors] = serialize_parameters(*this);
     state.errors.insert(state.errors.end(), parameter_errors.begin(), parameter_errors.end());
 
     ChainResult result;

@@ -1,14 +1,11 @@
 #include <unordered_set>
 
+#include "chain/step_loop.hpp"
 #include "korvel/chain.hpp"
 #include "korvel/interrupt.hpp"
 
 namespace korvel {
 namespace {
-
-std::string output_reference(const std::string& step_key, const std::string& output) {
-    return "steps." + step_key + ".outputs." + output;
-}
 
 /// Whether `reference` names an output declared by a step after position `step_index`.
 bool names_later_output(const Chain& chain, std::size_t step_index, const std::string& reference) {
@@ -58,7 +55,8 @@ std::vector<ChainProblem> Chain::problems(std::size_t limit) const {
     for (const auto& [key, step] : steps) {
         // Checking thousands of steps takes a while; a stop signal ends it, not the run.
         if (const auto signal = interrupt::pending_signal()) {
-            add(KorvelError::Runner{"Interrupted by signal " + interrupt::signal_name(*signal)}, {});
+            add(KorvelError::Runner{"Interrupted by signal " + interrupt::signal_name(*signal)},
+                {});
             return found;
         }
         for (const auto& [input, declared] : step.inputs) {

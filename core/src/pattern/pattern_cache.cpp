@@ -2,7 +2,7 @@
 
 namespace korvel {
 
-const std::expected<Pattern, std::string>& PatternCache::compiled(const std::string& source) {
+const std::expected<Pattern, std::string>& PatternCache::compiled(const std::string& source) const {
     if (const auto found = compiled_.find(source); found != compiled_.end()) {
         return found->second;
     }

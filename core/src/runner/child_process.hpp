@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "korvel/runner.hpp"
+#include "runner/process_result.hpp"
 #include "unique_fd.hpp"
 
 namespace korvel::runner {

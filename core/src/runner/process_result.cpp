@@ -1,7 +1,7 @@
 #include <array>
 #include <string_view>
 
-#include "korvel/runner.hpp"
+#include "runner/process_result.hpp"
 #include "korvel/utf8.hpp"
 
 namespace korvel::runner {

@@ -5,6 +5,7 @@
 #include "runner/child_process.hpp"
 #include "runner/descendants.hpp"
 #include "runner/output_collector.hpp"
+#include "runner/process_result.hpp"
 #include "runner/temp_script.hpp"
 #include "runner/terminal.hpp"
 

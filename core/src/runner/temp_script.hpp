@@ -4,11 +4,25 @@
 #include <expected>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "korvel/errors.hpp"
 #include "korvel/runner.hpp"
 
 namespace korvel::runner {
+
+/// Deletes the file at the path it holds when it goes out of scope; failures are ignored. A
+/// moved-from remover deletes nothing.
+class TempRemover {
+  public:
+    explicit TempRemover(std::string path) : path_(std::move(path)) {}
+    TempRemover(TempRemover&& other) noexcept : path_(std::exchange(other.path_, {})) {}
+    TempRemover& operator=(TempRemover&&) = delete;
+    ~TempRemover();
+
+  private:
+    std::string path_;
+};
 
 /// The script file of one run and the guard that deletes it.
 struct TempScript {

@@ -41,13 +41,7 @@ KorvelError execution_error(std::string message) {
 }  // namespace
 
 std::expected<OrderedMap<std::string>, KorvelError> Step::extract_outputs(
-    OutputText& stdout_text) const {
-    PatternCache patterns;
-    return extract_outputs(stdout_text, patterns);
-}
-
-std::expected<OrderedMap<std::string>, KorvelError> Step::extract_outputs(
-    OutputText& stdout_text, PatternCache& patterns) const {
+    OutputText& stdout_text, const PatternCache& patterns) const {
     OrderedMap<std::string> captured;
     for (const auto& [name, output] : outputs) {
         const auto& pattern = patterns.compiled(output.pattern);

@@ -6,13 +6,7 @@
 namespace korvel {
 
 StepResult Step::run(const OrderedMap<std::string>& resolved_inputs, std::uint64_t chain_budget,
-                     const Interpreter& interpreter) const {
-    PatternCache patterns;
-    return run(resolved_inputs, chain_budget, interpreter, patterns);
-}
-
-StepResult Step::run(const OrderedMap<std::string>& resolved_inputs, std::uint64_t chain_budget,
-                     const Interpreter& interpreter, PatternCache& patterns,
+                     const Interpreter& interpreter, const PatternCache& patterns,
                      RunObserver& observer) const {
     StepResult result;
     result.name = name;

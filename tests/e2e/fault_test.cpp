@@ -82,9 +82,7 @@ TEST(Fault, ATemporaryDirectoryThatCannotTakeTheScriptFailsTheStep) {
     }
     for (const auto& c : cases) {
         const KorvelRun run = run_chain_with_tmpdir(kTwoSteps, c.tmpdir);
-        EXPECT_EQ(run.status, 0) << c.label;
-        EXPECT_EQ(run.err, "") << c.label;
-        EXPECT_EQ(without_durations(run.out), first_step_failed_in_runner(c.message)) << c.label;
+        expect_document(run, first_step_failed_in_runner(c.message), c.label);
     }
     EXPECT_TRUE(std::filesystem::is_empty(regular_file));
     for (const auto& entry : std::filesystem::recursive_directory_iterator(work.path())) {
@@ -216,9 +214,7 @@ steps:
     script: echo two
 )",
                                                     tmp.path());
-        EXPECT_EQ(run.status, 0) << c.label;
-        EXPECT_EQ(run.err, "") << c.label;
-        EXPECT_EQ(without_durations(run.out), first_step_failed_in_runner(c.message)) << c.label;
+        expect_document(run, first_step_failed_in_runner(c.message), c.label);
         EXPECT_EQ(tmp.entries(), std::vector<std::string>{}) << c.label;
     }
 }
@@ -257,9 +253,7 @@ TEST(Fault, AStepMayDeleteTheChainFileItWasReadFrom) {
 )");
     KorvelOptions options = with_tmpdir(tmp.path());
     const KorvelRun run = run_korvel({chain}, options);
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.err, "");
-    EXPECT_EQ(without_durations(run.out), R"({
+    expect_document(run, R"({
   "duration_ms": 0,
   "steps": {
     "first": {
@@ -306,9 +300,7 @@ TEST(Fault, AStepEndedByASignalShowsExitCodeMinusOne) {
     script: echo never
 )",
                                                     tmp.path());
-        EXPECT_EQ(run.status, 0) << signal;
-        EXPECT_EQ(run.err, "") << signal;
-        EXPECT_EQ(without_durations(run.out), R"({
+        expect_document(run, R"({
   "duration_ms": 0,
   "steps": {
     "doomed": {
@@ -344,7 +336,7 @@ TEST(Fault, AStepEndedByASignalShowsExitCodeMinusOne) {
   ],
   "status": "nok"
 }
-)") << signal;
+)", signal);
         EXPECT_EQ(tmp.entries(), std::vector<std::string>{}) << signal;
     }
 }

@@ -141,9 +141,7 @@ TEST(OutputFault, ClosedStandardInputStaysClosedForTheSteps) {
     script: cat 2>/dev/null; echo "cat=$?"
 )")},
                                      options);
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.err, "");
-    EXPECT_EQ(without_durations(run.out), R"({
+    expect_document(run, R"({
   "duration_ms": 0,
   "steps": {
     "reader": {

@@ -1,6 +1,7 @@
 #include "run_korvel.hpp"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -257,6 +258,12 @@ std::string error_report(const std::string& message) {
 std::string without_durations(const std::string& document) {
     static const std::regex duration(R"("duration_ms": \d+)");
     return std::regex_replace(document, duration, R"("duration_ms": 0)");
+}
+
+void expect_document(const KorvelRun& run, const std::string& document, const std::string& label) {
+    EXPECT_EQ(run.status, 0) << label;
+    EXPECT_EQ(run.err, "") << label;
+    EXPECT_EQ(without_durations(run.out), document) << label;
 }
 
 }  // namespace korvel::testing

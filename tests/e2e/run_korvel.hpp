@@ -80,4 +80,10 @@ std::string error_report(const std::string& message);
 /// else in a result document may.
 std::string without_durations(const std::string& document);
 
+/// Expects of `run` what a chain run that reached its document leaves: exit status 0, nothing on
+/// standard error, and `document` on standard output, durations masked. `label` names the case
+/// of a table in each failure.
+void expect_document(const KorvelRun& run, const std::string& document,
+                     const std::string& label = {});
+
 }  // namespace korvel::testing

@@ -36,9 +36,7 @@ results:
   version: {ref: steps.build.outputs.version}
   url: {ref: steps.deploy.outputs.url}
 )");
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.err, "");
-    EXPECT_EQ(without_durations(run.out), R"({
+    expect_document(run, R"({
   "name": "demo",
   "duration_ms": 0,
   "parameters": {

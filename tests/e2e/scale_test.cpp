@@ -151,9 +151,7 @@ TEST(Scale, TwoThousandStepsRunInOrderAndPassAnOutputAlong) {
   "status": "ok"
 }
 )";
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.err, "");
-    EXPECT_EQ(without_durations(run.out), expected);
+    expect_document(run, expected);
     EXPECT_EQ(tmp.entries(), std::vector<std::string>{});
 }
 

@@ -123,9 +123,7 @@ TEST(StopSignal, AStepEndedBySigintWithoutATerminalIsReportedAndTheRunGoesOn) {
     script: echo next
 )");
     const KorvelRun run = run_korvel({chain});
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.err, "");
-    EXPECT_EQ(without_durations(run.out), R"({
+    expect_document(run, R"({
   "duration_ms": 0,
   "steps": {
     "a": {

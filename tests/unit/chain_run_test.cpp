@@ -9,26 +9,16 @@
 #include "korvel/chain.hpp"
 #include "korvel/time_limit.hpp"
 #include "runner_support.hpp"
+#include "step_builder.hpp"
 
 namespace korvel {
 namespace {
 
+using testing::bash_step;
 using testing::inline_text;
 using testing::masked_document;
 using testing::outputs;
 using testing::ref;
-
-Step bash_step(std::string script, OrderedMap<Output> declared = {},
-               std::vector<std::pair<std::string, Input>> inputs = {}) {
-    Step step;
-    step.type = "bash";
-    step.script = std::move(script);
-    step.outputs = std::move(declared);
-    for (auto& [name, input] : inputs) {
-        step.inputs.insert_or_replace(name, std::move(input));
-    }
-    return step;
-}
 
 /// A runnable chain with the built-in interpreters.
 struct ChainBuilder {

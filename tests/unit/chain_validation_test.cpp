@@ -7,6 +7,7 @@
 
 #include "engine_support.hpp"
 #include "korvel/chain.hpp"
+#include "step_builder.hpp"
 
 namespace korvel {
 namespace {
@@ -19,17 +20,15 @@ using testing::ref;
 /// A step that uses each of its inputs once in its script and declares `output_names`.
 Step step_of(std::vector<std::pair<std::string, Input>> inputs,
              const std::vector<std::string>& output_names = {}) {
-    Step step;
-    step.type = "bash";
-    step.script = "echo";
-    for (auto& [name, input] : inputs) {
-        step.script += " {{ inputs." + name + " }}";
-        step.inputs.insert_or_replace(name, std::move(input));
+    std::string script = "echo";
+    for (const auto& [name, input] : inputs) {
+        script += " {{ inputs." + name + " }}";
     }
+    OrderedMap<Output> declared;
     for (const auto& output : output_names) {
-        step.outputs.insert_or_replace(output, Output{output + R"(=(\S+))"});
+        declared.insert_or_replace(output, Output{output + R"(=(\S+))"});
     }
-    return step;
+    return testing::bash_step(std::move(script), std::move(declared), std::move(inputs));
 }
 
 /// A chain with the parameter env, and the steps and results given, in that order.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "korvel/chain.hpp"
+#include "step_builder.hpp"
 
 namespace korvel {
 namespace {
@@ -18,9 +19,8 @@ std::vector<NamedInterpreter> table_of(const Chain& chain) {
 }
 
 Step step_of_type(std::string type) {
-    Step step;
+    Step step = testing::bash_step("echo hi");
     step.type = std::move(type);
-    step.script = "echo hi";
     return step;
 }
 

@@ -80,7 +80,7 @@ TEST(RunnerInterruption, StopSignalEndsTheStepGroupAndStaysPending) {
         const TempDir tmp;
         const TempDir work;
         const std::string report = testing::in_child_process([&] {
-            if (c.on_terminal && !testing::take_pseudo_terminal()) {
+            if (c.on_terminal && testing::take_pseudo_terminal() < 0) {
                 return std::string("no pseudo-terminal");
             }
             interrupt::install_handlers();
@@ -106,21 +106,6 @@ TEST(RunnerInterruption, SignalBeforeTheStartRunsNothing) {
     EXPECT_FALSE(std::filesystem::exists(marker));
 }
 
-/// Makes a new pseudo-terminal the controlling terminal and standard input of this process,
-/// which becomes a session leader in the terminal's foreground; returns the master side.
-int take_new_terminal() {
-    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0 || ::setsid() < 0) {
-        return -1;
-    }
-    const int slave = ::open(::ptsname(master), O_RDWR);
-    if (slave < 0 || ::dup2(slave, STDIN_FILENO) < 0) {
-        return -1;
-    }
-    ::close(slave);
-    return master;
-}
-
 std::string foreground_text() {
     return ::tcgetpgrp(STDIN_FILENO) == ::getpgrp() ? "korvel in foreground"
                                                     : "korvel in background";
@@ -129,7 +114,7 @@ std::string foreground_text() {
 TEST(RunnerTerminal, StepReadsTheTerminalAndKorvelTakesItBack) {
     const TempDir tmp;
     const std::string report = testing::in_child_process([&] {
-        const int master = take_new_terminal();
+        const int master = testing::take_pseudo_terminal();
         if (master < 0 || ::write(master, "hello\n", 6) != 6) {
             return std::string("no terminal");
         }
@@ -148,7 +133,7 @@ TEST(RunnerTerminal, CtrlCOnTheTerminalInterruptsTheStep) {
     const TempDir tmp;
     const TempDir work;
     const std::string report = testing::in_child_process([&] {
-        const int master = take_new_terminal();
+        const int master = testing::take_pseudo_terminal();
         if (master < 0 || ::dup2(master, 9) < 0) {
             return std::string("no terminal");
         }
@@ -238,7 +223,7 @@ TEST(RunnerTerminal, StoppedStepStopsKorvelUntilItIsContinued) {
         const TempDir tmp;
         const std::string report = testing::in_child_process([&] {
             if (c.on_terminal) {
-                const int master = take_new_terminal();
+                const int master = testing::take_pseudo_terminal();
                 if (master < 0 || ::dup2(master, 9) < 0) {
                     return std::string("no terminal");
                 }

@@ -62,20 +62,21 @@ std::string in_child_process(const std::function<std::string()>& body) {
     return report;
 }
 
-bool take_pseudo_terminal() {
+int take_pseudo_terminal() {
     // The master end stays open for the rest of the child: closing it would hang up the terminal.
-    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0 || ::setsid() < 0) {
-        return false;
+        return -1;
     }
     const char* slave_name = ::ptsname(master);
     // Opened without O_NOCTTY by a session leader with no terminal, it becomes the controlling one.
     const int slave = slave_name == nullptr ? -1 : ::open(slave_name, O_RDWR);
     if (slave < 0 || ::dup2(slave, STDIN_FILENO) < 0) {
-        return false;
+        return -1;
     }
     ::close(slave);
-    return ::isatty(STDIN_FILENO) != 0 && ::tcgetpgrp(STDIN_FILENO) == ::getpgrp();
+    const bool foreground = ::isatty(STDIN_FILENO) != 0 && ::tcgetpgrp(STDIN_FILENO) == ::getpgrp();
+    return foreground ? master : -1;
 }
 
 }  // namespace korvel::testing

@@ -35,7 +35,8 @@ std::string in_child_process(const std::function<std::string()>& body);
 
 /// Makes a new session whose controlling terminal, a fresh pseudo-terminal, is standard input,
 /// with the calling process's group in its foreground: a shell's foreground job, as korvel sees
-/// it. For a child of `in_child_process` only. Returns whether that worked.
-bool take_pseudo_terminal();
+/// it. For a child of `in_child_process` only. Returns the terminal's master side (open, and
+/// closed on exec), through which the test types, or -1 when that did not work.
+int take_pseudo_terminal();
 
 }  // namespace korvel::testing

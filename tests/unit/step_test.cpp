@@ -10,22 +10,16 @@
 #include "engine_support.hpp"
 #include "korvel/time_limit.hpp"
 #include "runner_support.hpp"
+#include "step_builder.hpp"
 
 namespace korvel {
 namespace {
 
+using testing::bash_step;
 using testing::kBash;
 using testing::masked_step_document;
 using testing::outputs;
 using testing::texts;
-
-Step step_with(std::string script, OrderedMap<Output> declared = {}) {
-    Step step;
-    step.type = "bash";
-    step.script = std::move(script);
-    step.outputs = std::move(declared);
-    return step;
-}
 
 struct BuildCase {
     std::string script;
@@ -53,7 +47,7 @@ TEST(StepBuildScript, ReplacesPlaceholdersOfResolvedInputsOnly) {
         {"x={{ inputs.a }};", texts({{"a", ""}}), "x=;"},
     };
     for (const auto& c : cases) {
-        const auto built = step_with(c.script).build_script(c.inputs);
+        const auto built = bash_step(c.script).build_script(c.inputs);
         ASSERT_TRUE(built.has_value()) << c.script;
         EXPECT_EQ(*built, c.expected) << c.script;
     }
@@ -80,7 +74,7 @@ TEST(StepExtractOutputs, CapturesTheFirstGroupAndRemovesEveryOccurrenceOfTheMatc
         {"(ab)", "aabb", "ab", "ab"},                   // what a removal joins stays
     };
     for (const auto& c : cases) {
-        const Step step = step_with("true", outputs({{"o", c.pattern}}));
+        const Step step = bash_step("true", outputs({{"o", c.pattern}}));
         OutputText text = c.stdout_text;
         const auto captured = step.extract_outputs(text);
         ASSERT_TRUE(captured) << c.pattern << ": " << captured.error().text();
@@ -91,7 +85,7 @@ TEST(StepExtractOutputs, CapturesTheFirstGroupAndRemovesEveryOccurrenceOfTheMatc
 }
 
 TEST(StepExtractOutputs, LaterOutputsSearchWhatEarlierOnesLeft) {
-    const Step step = step_with("true", outputs({{"a", R"(v=(\d+))"}, {"b", R"((\d+))"}}));
+    const Step step = bash_step("true", outputs({{"a", R"(v=(\d+))"}, {"b", R"((\d+))"}}));
     OutputText text = "v=1 v=1 2";
     const auto captured = step.extract_outputs(text);
     ASSERT_TRUE(captured) << captured.error().text();
@@ -101,21 +95,21 @@ TEST(StepExtractOutputs, LaterOutputsSearchWhatEarlierOnesLeft) {
 
     // The first output takes v=7 away from the second, whichever of the two comes first.
     const Step number_first =
-        step_with("true", outputs({{"n", R"(v=(\d+))"}, {"s", R"((v=\d+))"}}));
+        bash_step("true", outputs({{"n", R"(v=(\d+))"}, {"s", R"((v=\d+))"}}));
     OutputText number_text = "v=7";
     EXPECT_EQ(number_first.extract_outputs(number_text).error().text(),
               R"(Chain execution failed: Output 's' pattern '(v=\d+)' did not match stdout)");
     EXPECT_EQ(number_text, "");  // removals made before a failure stay made
 
     const Step setting_first =
-        step_with("true", outputs({{"s", R"((v=\d+))"}, {"n", R"(v=(\d+))"}}));
+        bash_step("true", outputs({{"s", R"((v=\d+))"}, {"n", R"(v=(\d+))"}}));
     OutputText setting_text = "v=7";
     EXPECT_EQ(setting_first.extract_outputs(setting_text).error().text(),
               R"(Chain execution failed: Output 'n' pattern 'v=(\d+)' did not match stdout)");
 }
 
 TEST(StepExtractOutputs, NoOutputsLeaveTheTextAlone) {
-    const Step step = step_with("true");
+    const Step step = bash_step("true");
     OutputText text = "a=1\n";
     const auto captured = step.extract_outputs(text);
     ASSERT_TRUE(captured);
@@ -145,7 +139,7 @@ TEST(StepExtractOutputs, ReportsPatternsThatCannotCapture) {
          "Output 'o' pattern '(a+)+$' exceeded the matching limit"},
     };
     for (const auto& c : cases) {
-        const Step step = step_with("true", outputs({{"o", c.pattern}}));
+        const Step step = bash_step("true", outputs({{"o", c.pattern}}));
         OutputText text = c.stdout_text;
         const auto captured = step.extract_outputs(text);
         ASSERT_FALSE(captured) << c.pattern;
@@ -180,7 +174,7 @@ class StepRunTest : public ::testing::Test {
 
 TEST_F(StepRunTest, NonZeroExitKeepsOutputsAndStdoutLosesTheMatches) {
     Step step =
-        step_with("echo 'result={{ inputs.n }}'\necho done\necho warn >&2\nprintf '\\n\\n'\nexit 2",
+        bash_step("echo 'result={{ inputs.n }}'\necho done\necho warn >&2\nprintf '\\n\\n'\nexit 2",
                   outputs({{"result", R"(result=(\d+))"}}));
     step.name = "Compute";
     const StepResult result = step.run(texts({{"n", "42"}}), 0, kBash);
@@ -224,7 +218,7 @@ TEST_F(StepRunTest, KeepsWhatThePatternsLeft) {
     };
     for (const auto& c : cases) {
         const StepResult result =
-            step_with(c.script, outputs({{"o", c.pattern}})).run({}, 0, kBash);
+            bash_step(c.script, outputs({{"o", c.pattern}})).run({}, 0, kBash);
         EXPECT_EQ(result.exit_code, 0) << c.script;
         EXPECT_EQ(result.stdout_text, c.stdout_text) << c.script;
         EXPECT_EQ(result.error ? std::optional(result.error->text()) : std::nullopt, c.error)
@@ -234,7 +228,7 @@ TEST_F(StepRunTest, KeepsWhatThePatternsLeft) {
 }
 
 TEST_F(StepRunTest, ScriptEmptiedBySubstitutionIsARunnerError) {
-    const StepResult result = step_with("{{ inputs.body }}").run(texts({{"body", ""}}), 0, kBash);
+    const StepResult result = bash_step("{{ inputs.body }}").run(texts({{"body", ""}}), 0, kBash);
     EXPECT_EQ(masked_step_document(result), R"json({
   "duration_ms": 0,
   "steps": {
@@ -263,12 +257,12 @@ TEST_F(StepRunTest, AScriptPastTheBoundOnceSubstitutedIsARunnerError) {
     for (int use = 0; use < 127; ++use) {
         uses += "{{ inputs.v }}";
     }
-    const auto within = step_with(": " + uses).build_script(megabyte);
+    const auto within = bash_step(": " + uses).build_script(megabyte);
     ASSERT_TRUE(within.has_value());
     EXPECT_EQ(within->size(), 2 + 127 * 1024 * 1024);
 
     const StepResult result =
-        step_with("touch " + tmp_.path() + "/ran; : " + uses + "{{ inputs.v }}{{ inputs.v }}")
+        bash_step("touch " + tmp_.path() + "/ran; : " + uses + "{{ inputs.v }}{{ inputs.v }}")
             .run(megabyte, 0, kBash);
     EXPECT_EQ(result.exit_code, 1);
     ASSERT_TRUE(result.error.has_value());
@@ -279,7 +273,7 @@ TEST_F(StepRunTest, AScriptPastTheBoundOnceSubstitutedIsARunnerError) {
 }
 
 TEST_F(StepRunTest, TimeoutFromTheChainBudgetKeepsWhatTheScriptPrinted) {
-    Step step = step_with("echo v=1; echo oops >&2; sleep 10", outputs({{"v", R"(v=(\d))"}}));
+    Step step = bash_step("echo v=1; echo oops >&2; sleep 10", outputs({{"v", R"(v=(\d))"}}));
     step.timeout = 60;
     const StepResult result = step.run({}, 1, kBash);
     EXPECT_EQ(masked_step_document(result), R"json({

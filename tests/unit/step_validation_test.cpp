@@ -6,6 +6,7 @@
 
 #include "engine_support.hpp"
 #include "korvel/step.hpp"
+#include "step_builder.hpp"
 
 namespace korvel {
 namespace {
@@ -18,14 +19,12 @@ using testing::ref;
 /// A step whose inputs are declared under `input_names`, each as a reference.
 Step step_of(std::string script, const std::vector<std::string>& input_names = {},
              OrderedMap<Output> declared = {}, std::optional<std::string> name = std::nullopt) {
-    Step step;
-    step.name = std::move(name);
-    step.type = "bash";
-    step.script = std::move(script);
+    std::vector<std::pair<std::string, Input>> inputs;
     for (const auto& input : input_names) {
-        step.inputs.insert_or_replace(input, ref("parameters." + input));
+        inputs.emplace_back(input, ref("parameters." + input));
     }
-    step.outputs = std::move(declared);
+    Step step = testing::bash_step(std::move(script), std::move(declared), std::move(inputs));
+    step.name = std::move(name);
     return step;
 }
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "korvel/chain_reader.hpp"
+#include "korvel/chain_loader.hpp"
 
 namespace korvel {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "chain/step_loop.hpp"
 #include "korvel/chain.hpp"
-#include "korvel/chain_reader.hpp"
+#include "korvel/chain_loader.hpp"
 #include "korvel/utf8.hpp"
 
 namespace {

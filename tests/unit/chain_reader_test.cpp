@@ -1,10 +1,10 @@
-#include "korvel/chain_reader.hpp"
-
 #include <gtest/gtest.h>
 
 #include <charconv>
 #include <string>
 #include <vector>
+
+#include "korvel/chain_loader.hpp"
 
 namespace korvel {
 namespace {

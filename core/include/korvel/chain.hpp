@@ -7,16 +7,27 @@
 #include <string>
 #include <vector>
 
+#include "korvel/data_type.hpp"
 #include "korvel/errors.hpp"
 #include "korvel/interpreter.hpp"
 #include "korvel/ordered_map.hpp"
-#include "korvel/parameter.hpp"
 #include "korvel/result_document.hpp"
-#include "korvel/result_ref.hpp"
 #include "korvel/run_observer.hpp"
 #include "korvel/step.hpp"
+#include "korvel/yaml_value.hpp"
 
 namespace korvel {
+
+/// A chain parameter: a YAML value with its declared type.
+struct Parameter {
+    DataType type = DataType::String;
+    YamlValue value;
+};
+
+/// A declared chain result: the reference of the step output to report.
+struct ResultRef {
+    std::string ref;
+};
 
 /// A problem found by checking a chain, and where it lies: the keys leading from the document's
 /// root to what is wrong ({"steps", "build", "inputs", "v"}); none for the chain as a whole.

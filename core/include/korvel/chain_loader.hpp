@@ -6,8 +6,13 @@
 
 #include "korvel/chain.hpp"
 #include "korvel/errors.hpp"
+#include "korvel/yaml_error.hpp"
 
 namespace korvel {
+
+/// Reads the text of a chain file (one YAML document) into a `ChainHelper`, applying every
+/// default. Fails with the first syntax, document or shape error met, in file order.
+[[nodiscard]] std::expected<ChainHelper, YamlError> read_chain_document(std::string_view text);
 
 /// The file name that stands for standard input; "./-" names a file called "-".
 inline constexpr std::string_view kStandardInputName = "-";

@@ -6,17 +6,23 @@
 #include <string>
 #include <vector>
 
+#include "korvel/data_type.hpp"
 #include "korvel/errors.hpp"
 #include "korvel/input.hpp"
 #include "korvel/interpreter.hpp"
 #include "korvel/ordered_map.hpp"
-#include "korvel/output.hpp"
 #include "korvel/output_text.hpp"
 #include "korvel/pattern_cache.hpp"
 #include "korvel/result_document.hpp"
 #include "korvel/run_observer.hpp"
 
 namespace korvel {
+
+/// A value captured from a step's standard output by the first group of `pattern`.
+struct Output {
+    std::string pattern;
+    DataType type = DataType::String;
+};
 
 /// A problem found by checking a step, and where it lies: the keys leading from the step's
 /// mapping to what is wrong ({"outputs", "version", "pattern"}).

@@ -1,4 +1,4 @@
-#include "check/locate.hpp"
+#include "check/check.hpp"
 
 namespace korvel::check {
 namespace {

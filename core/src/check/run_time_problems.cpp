@@ -1,7 +1,6 @@
-#include "check/run_time_problems.hpp"
-
 #include <string_view>
 
+#include "check/check.hpp"
 #include "korvel/data_type.hpp"
 #include "suggestion.hpp"
 

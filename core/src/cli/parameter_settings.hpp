@@ -5,8 +5,8 @@
 #include <string>
 
 #include "cli/command_line.hpp"
+#include "korvel/chain.hpp"
 #include "korvel/ordered_map.hpp"
-#include "korvel/parameter.hpp"
 
 namespace korvel::cli {
 

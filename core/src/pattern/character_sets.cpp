@@ -1,4 +1,7 @@
+#define PCRE2_CODE_UNIT_WIDTH 8
 #include "pattern/character_sets.hpp"
+
+#include <pcre2.h>
 
 #include <algorithm>
 #include <array>
@@ -9,10 +12,21 @@
 
 #include "pattern/break_property_table.hpp"
 #include "pattern/concat.hpp"
-#include "pattern/script_name.hpp"
 
 namespace korvel::pattern_engine {
 namespace {
+
+/// Whether PCRE2 knows `name` (written loosely, long or short) as a Unicode script.
+bool is_script_name(std::string_view name) {
+    // PCRE2 keeps its table of script names to itself; compiling a script class asks it.
+    const std::string probe = "\\p{sc:" + std::string(name) + "}";
+    int error_code = 0;
+    PCRE2_SIZE error_offset = 0;
+    pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(probe.data()), probe.size(),
+                                     PCRE2_UTF, &error_code, &error_offset, nullptr);
+    pcre2_code_free(code);
+    return code != nullptr;
+}
 
 /// Long general category names, written loosely (lower case, no separators), and the short
 /// names PCRE2 knows them by.

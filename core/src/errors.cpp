@@ -4,7 +4,7 @@
 #include <initializer_list>
 #include <utility>
 
-#include "korvel/json_writer.hpp"
+#include "json_writer.hpp"
 
 namespace korvel {
 namespace {

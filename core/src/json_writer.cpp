@@ -1,4 +1,4 @@
-#include "korvel/json_writer.hpp"
+#include "json_writer.hpp"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #include "korvel/result_document.hpp"
 
-#include "korvel/json_writer.hpp"
+#include "json_writer.hpp"
 
 namespace korvel {
 namespace {

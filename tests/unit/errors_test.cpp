@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "korvel/json_writer.hpp"
+#include "json_writer.hpp"
 
 namespace korvel {
 namespace {

@@ -1,10 +1,11 @@
+#include "check/check.hpp"
+
 #include <algorithm>
 #include <array>
 #include <span>
 #include <string>
 #include <unordered_set>
 
-#include "check/check.hpp"
 #include "suggestion.hpp"
 #include "yaml/scalar_typing.hpp"
 
@@ -153,9 +154,8 @@ void Survey::input(NodeId id) {
             warn(key, "key '" + std::string(name) +
                           "' is ignored: an input with 'ref' takes its value from the reference");
         } else if (!reference && name == "ref") {
-            warn(key,
-                 "key 'ref' is ignored: it is not text, so the input is read as an inline "
-                 "value");
+            warn(key, "key 'ref' is ignored: it is not text, so the input is read as an inline "
+                      "value");
         } else if (name != "ref" && name != "type" && name != "value") {
             unknown_key(key, Record::Input);
         }
@@ -183,8 +183,8 @@ void Survey::map_of(NodeId id, Record item, std::string_view entry_name) {
 
 void Survey::unknown_key(NodeId key, Record kind) {
     const std::string_view name = tree_.text(key);
-    std::string message =
-        "unknown " + std::string(record_name(kind)) + " key '" + std::string(name) + "' is ignored";
+    std::string message = "unknown " + std::string(record_name(kind)) + " key '" +
+                          std::string(name) + "' is ignored";
     if (const auto suggestion = closest_spelling(name, known_keys(kind))) {
         message += "; did you mean '" + std::string(*suggestion) + "'?";
     }

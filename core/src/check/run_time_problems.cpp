@@ -1,6 +1,7 @@
+#include "check/check.hpp"
+
 #include <string_view>
 
-#include "check/check.hpp"
 #include "korvel/data_type.hpp"
 #include "suggestion.hpp"
 

@@ -35,8 +35,8 @@ Diagnostic reading_error(const YamlError& error) {
 void add_problems(const yaml::NodeTree& tree, std::vector<ChainProblem> problems,
                   std::vector<Diagnostic>& found) {
     for (ChainProblem& problem : problems) {
-        found.push_back(
-            {Severity::Error, check::locate(tree, problem.where), message_of(problem.error)});
+        found.push_back({Severity::Error, check::locate(tree, problem.where),
+                         message_of(problem.error)});
     }
 }
 
@@ -84,7 +84,8 @@ std::string one_line(std::string_view message) {
 /// File order, problems without a place last; one line for what an alias shows twice.
 void put_in_order(std::vector<Diagnostic>& found) {
     auto place = [](const Diagnostic& d) {
-        return d.mark ? std::pair{d.mark->line, d.mark->column} : std::pair{SIZE_MAX, SIZE_MAX};
+        return d.mark ? std::pair{d.mark->line, d.mark->column}
+                      : std::pair{SIZE_MAX, SIZE_MAX};
     };
     std::stable_sort(found.begin(), found.end(),
                      [&](const Diagnostic& a, const Diagnostic& b) { return place(a) < place(b); });

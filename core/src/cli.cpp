@@ -9,7 +9,6 @@
 #include "cli/check_report.hpp"
 #include "cli/command_line.hpp"
 #include "cli/live_report.hpp"
-#include "cli/palette.hpp"
 #include "cli/parameter_settings.hpp"
 #include "cli/terminal_stream.hpp"
 #include "korvel/chain_loader.hpp"

@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-#include "cli/palette.hpp"
+#include "cli/terminal_stream.hpp"
 #include "korvel/run_observer.hpp"
 
 namespace korvel::cli {

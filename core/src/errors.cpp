@@ -124,4 +124,13 @@ void write_json(JsonWriter& writer, const KorvelError& error) {
     writer.end_object();
 }
 
+std::string YamlError::text() const {
+    std::string text = path.empty() ? message : path + ": " + message;
+    if (mark && *mark != Mark{1, 1}) {
+        text +=
+            " at line " + std::to_string(mark->line) + " column " + std::to_string(mark->column);
+    }
+    return text;
+}
+
 }  // namespace korvel

@@ -107,11 +107,9 @@ TEST(Fault, AFileSizeLimitFailsTheWriteItStops) {
                                     "    script: echo two\n";
     const KorvelRun script_refused = run_korvel({work.write("long.yaml", long_script)}, options);
     EXPECT_EQ(script_refused.signal, 0);
-    EXPECT_EQ(script_refused.status, 0);
-    EXPECT_EQ(script_refused.err, "");
-    EXPECT_EQ(without_durations(script_refused.out),
-              first_step_failed_in_runner(
-                  "Failed to write temp script file: File too large (os error 27)"));
+    expect_document(script_refused,
+                    first_step_failed_in_runner(
+                        "Failed to write temp script file: File too large (os error 27)"));
     EXPECT_EQ(tmp.entries(), std::vector<std::string>{});
 
     // The document itself, on a file, is cut short by the same limit.

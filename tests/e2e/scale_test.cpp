@@ -165,9 +165,7 @@ std::string nested_chain(int depth) {
 TEST(Scale, TheDeepestNestingIsAcceptedAndOneLevelMoreIsRefused) {
     const TempDir work;
     const KorvelRun deepest = run_korvel({work.write("deepest.yaml", nested_chain(125))});
-    EXPECT_EQ(deepest.status, 0);
-    EXPECT_EQ(deepest.err, "");
-    EXPECT_EQ(without_durations(deepest.out), R"({
+    expect_document(deepest, R"({
   "duration_ms": 0,
   "steps": {
     "a": {

@@ -19,25 +19,19 @@ namespace {
 /// or a pipe that never ends (/dev/zero, say) from exhausting memory.
 constexpr std::size_t kChainFileLimit = 128 * 1024 * 1024;
 
-std::expected<std::string, std::error_code> read_whole_file(const std::string& path) {
-    // Opening a FIFO without O_NONBLOCK waits for a writer past any stop signal; the poll below
-    // waits instead, and tells a writer that has not come yet from one that has left.
-    UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (!file) {
-        return std::unexpected(std::error_code(errno, std::system_category()));
-    }
+std::expected<std::string, std::error_code> read_all(int fd) {
     std::string content;
     // One allocation for a regular file; the loop below still reads whatever is there.
     struct stat status {};
-    if (::fstat(file.get(), &status) == 0 && S_ISREG(status.st_mode)) {
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
         content.reserve(static_cast<std::size_t>(status.st_size));
     }
     char buffer[65536];
     for (;;) {
-        if (!interrupt::await_ready(file.get(), POLLIN)) {
+        if (!interrupt::await_ready(fd, POLLIN)) {
             return std::unexpected(std::error_code(errno, std::system_category()));
         }
-        const ssize_t count = ::read(file.get(), buffer, sizeof buffer);
+        const ssize_t count = ::read(fd, buffer, sizeof buffer);
         if (count > 0) {
             content.append(buffer, static_cast<std::size_t>(count));
             if (content.size() > kChainFileLimit) {
@@ -51,15 +45,36 @@ std::expected<std::string, std::error_code> read_whole_file(const std::string& p
     }
 }
 
+std::expected<std::string, std::error_code> read_whole_file(const std::string& path) {
+    if (path == kStandardInputName) {
+        return read_all(STDIN_FILENO);
+    }
+    // Opening a FIFO without O_NONBLOCK waits for a writer past any stop signal; the poll in
+    // `read_all` waits instead, and tells a writer that has not come yet from one that has left.
+    UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!file) {
+        return std::unexpected(std::error_code(errno, std::system_category()));
+    }
+    return read_all(file.get());
+}
+
 }  // namespace
 
-std::expected<ChainHelper, KorvelError> load_chain(const std::string& path) {
+std::expected<std::string, KorvelError> read_chain_text(const std::string& path) {
     auto text = read_whole_file(path);
     if (!text) {
         return std::unexpected(KorvelError::Io{path, text.error()});
     }
     if (!utf8::is_valid(*text)) {
         return std::unexpected(KorvelError::Io{path, invalid_utf8_error()});
+    }
+    return std::move(*text);
+}
+
+std::expected<ChainHelper, KorvelError> load_chain(const std::string& path) {
+    auto text = read_chain_text(path);
+    if (!text) {
+        return std::unexpected(std::move(text.error()));
     }
     auto document = read_chain_document(*text);
     if (!document) {

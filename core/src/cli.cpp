@@ -1,9 +1,17 @@
 #include "korvel/cli.hpp"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <new>
 
 #include "chain_schema.hpp"
+#include "cli/check_report.hpp"
+#include "cli/command_line.hpp"
+#include "cli/live_report.hpp"
+#include "cli/palette.hpp"
+#include "cli/parameter_settings.hpp"
+#include "cli/terminal_stream.hpp"
 #include "korvel/chain_loader.hpp"
 #include "korvel/interrupt.hpp"
 #include "korvel/run_sequence.hpp"
@@ -12,33 +20,52 @@
 namespace korvel::cli {
 namespace {
 
-constexpr std::string_view kGreen = "\x1b[92m";
-constexpr std::string_view kRed = "\x1b[31m";
-constexpr std::string_view kBold = "\x1b[1m";
-constexpr std::string_view kReset = "\x1b[0m";
 constexpr std::string_view kVersion = "0.9.0";
 constexpr int kSignalStatusBase = 128;
+/// The exit status of `--exit-code` after a document whose status is "nok".
+constexpr int kChainFailedStatus = 2;
 
-void print_usage(std::ostream& out) {
-    out << '\n'
-        << kBold << "Usage" << kReset << ":\n"
-        << "korvel <filename>\n"
-        << '\n'
-        << kBold << "Options" << kReset << ":\n"
-        << "-h, --help     Print this help\n"
-        << "-V, --version  Print version information\n"
-        << "    --schema   Print the JSON Schema of chain files\n";
+/// The colours of standard output and standard error.
+struct Palettes {
+    Palette out;
+    Palette err;
+
+    explicit Palettes(When when)
+        : out(Palette::for_stream(when, STDOUT_FILENO)),
+          err(Palette::for_stream(when, STDERR_FILENO)) {}
+};
+
+void print_banner(std::ostream& out, const Palette& colour) {
+    out << colour.green << "korvel" << colour.reset << ' ' << kVersion << '\n';
 }
 
-void print_error_report(std::ostream& err, std::string_view message) {
-    err << '\n' << kRed << "Error" << kReset << ": " << message << '\n';
+void print_usage(std::ostream& out, const Palette& colour) {
+    out << '\n'
+        << colour.bold << "Usage" << colour.reset << ":\n"
+        << "korvel <filename>\n"
+        << '\n'
+        << colour.bold << "Options" << colour.reset << ":\n"
+        << "-h, --help     Print this help\n"
+        << "-V, --version  Print version information\n"
+        << "    --schema   Print the JSON Schema of chain files\n"
+        << "    --check             Check the chain and report every problem; run nothing\n"
+        << "    --set NAME=VALUE    Run with VALUE for the parameter NAME (repeatable)\n"
+        << "    --exit-code         Exit with status 2 when the chain's status is \"nok\"\n"
+        << "    --progress=WHEN     Show steps on standard error: auto, always or never\n"
+        << "    --stream            Copy each step's output to standard error as it comes\n"
+        << "    --color=WHEN        Colour: always (default), never, auto\n";
+}
+
+void print_error_report(std::ostream& err, const Palette& colour, std::string_view message) {
+    err << '\n' << colour.red << "Error" << colour.reset << ": " << message << '\n';
 }
 
 /// Reports a run that ended without a document: the banner on `out`, then `message` on `err`.
-int report_failure(std::ostream& out, std::ostream& err, std::string_view message) {
-    print_version(out);
+int report_failure(std::ostream& out, std::ostream& err, const Palettes& colours,
+                   std::string_view message) {
+    print_banner(out, colours.out);
     out.flush();
-    print_error_report(err, message);
+    print_error_report(err, colours.err, message);
     return 1;
 }
 
@@ -46,7 +73,8 @@ int report_failure(std::ostream& out, std::ostream& err, std::string_view messag
 /// cause.
 int report_output_failure(std::ostream& err, int error_number) {
     const std::error_code error(error_number == 0 ? EIO : error_number, std::system_category());
-    print_error_report(err, "Failed to write to standard output: " + describe_system_error(error));
+    print_error_report(err, Palette::for_stream(When::Always, STDERR_FILENO),
+                       "Failed to write to standard output: " + describe_system_error(error));
     return 1;
 }
 
@@ -58,41 +86,105 @@ int stopped_by(int signal) {
     return kSignalStatusBase + signal;
 }
 
-int answer(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
-    if (args.size() < 2) {
-        print_usage(out);
-        return 0;
+/// Tells a user at a terminal that arguments after the file name do nothing; scripts and logs
+/// see the output they always did.
+void warn_about_ignored(std::ostream& err, const std::vector<std::string>& ignored) {
+    if (ignored.empty() || !is_terminal(STDERR_FILENO)) {
+        return;
     }
-    const std::string_view first = args[1];
-    if (first == "-h" || first == "--help") {
-        print_version(out);
-        print_usage(out);
-        return 0;
+    err << "korvel: warning: ignored argument" << (ignored.size() > 1 ? "s" : "");
+    for (const std::string& arg : ignored) {
+        err << " '" << arg << "'";
     }
-    if (first == "-V" || first == "--version") {
-        print_version(out);
-        return 0;
+    err << " (one chain file is read; parameters are set with --set NAME=VALUE)\n";
+}
+
+/// `--progress`: auto is live progress on a terminal, nothing elsewhere.
+ProgressStyle progress_style(When when) {
+    switch (when) {
+        case When::Always:
+            return ProgressStyle::Plain;
+        case When::Never:
+            return ProgressStyle::None;
+        case When::Auto:
+            break;
     }
-    if (first == "--schema") {
-        out << chain_schema();
-        return 0;
+    return is_capable_terminal(STDERR_FILENO) ? ProgressStyle::Live : ProgressStyle::None;
+}
+
+/// Runs a loaded chain, showing it on `err` as `options` ask.
+std::expected<bool, KorvelError> run_reported(ChainHelper chain, const RunOptions& options,
+                                              std::ostream& out, std::ostream& err) {
+    const ProgressStyle style = progress_style(options.progress);
+    if (style == ProgressStyle::None && !options.stream) {
+        return run_sequence(std::move(chain), out);
+    }
+    // Progress is coloured only on a terminal: a log keeps plain text.
+    const When colour = options.color == When::Never ? When::Never : When::Auto;
+    LiveReport report(err, style, options.stream, Palette::for_stream(colour, STDERR_FILENO),
+                      STDERR_FILENO);
+    auto outcome = run_sequence(std::move(chain), out, report);
+    report.close();
+    return outcome;
+}
+
+/// Loads, adjusts and runs the chain of `line`; returns the exit status.
+int run_chain(const CommandLine& line, std::ostream& out, std::ostream& err,
+              const Palettes& colours) {
+    warn_about_ignored(err, line.ignored);
+    if (line.options.check) {
+        return check_chain_file(line.file, line.options.settings, err);
     }
     interrupt::install_handlers();
     runner::adopt_orphans();
-    auto outcome = run(std::string(first), out);
+    auto chain = load_chain(line.file);
+    std::expected<bool, KorvelError> outcome = false;
+    if (!chain) {
+        outcome = std::unexpected(std::move(chain.error()));
+    } else if (auto set = apply_settings(line.options.settings, chain->parameters); !set) {
+        return report_failure(out, err, colours, set.error());
+    } else {
+        outcome = run_reported(std::move(*chain), line.options, out, err);
+    }
     if (const auto signal = interrupt::pending_signal()) {
         return stopped_by(*signal);
     }
     if (!outcome) {
-        return report_failure(out, err, outcome.error().text());
+        return report_failure(out, err, colours, outcome.error().text());
     }
-    return 0;
+    return !*outcome && line.options.exit_code ? kChainFailedStatus : 0;
+}
+
+int answer(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
+    auto line = parse_command_line(args);
+    if (!line) {
+        return report_failure(out, err, Palettes(When::Always), line.error());
+    }
+    const Palettes colours(line->options.color);
+    switch (line->request) {
+        case Request::Usage:
+            print_usage(out, colours.out);
+            return 0;
+        case Request::Help:
+            print_banner(out, colours.out);
+            print_usage(out, colours.out);
+            return 0;
+        case Request::Version:
+            print_banner(out, colours.out);
+            return 0;
+        case Request::Schema:
+            out << chain_schema();
+            return 0;
+        case Request::Run:
+            break;
+    }
+    return run_chain(*line, out, err, colours);
 }
 
 }  // namespace
 
 void print_version(std::ostream& out) {
-    out << kGreen << "korvel" << kReset << ' ' << kVersion << '\n';
+    print_banner(out, Palette::for_stream(When::Always, STDOUT_FILENO));
 }
 
 std::expected<void, KorvelError> run(std::string path, std::ostream& out) {
@@ -100,7 +192,11 @@ std::expected<void, KorvelError> run(std::string path, std::ostream& out) {
     if (!chain) {
         return std::unexpected(std::move(chain.error()));
     }
-    return run_sequence(std::move(*chain), out);
+    auto outcome = run_sequence(std::move(*chain), out);
+    if (!outcome) {
+        return std::unexpected(std::move(outcome.error()));
+    }
+    return {};
 }
 
 int main(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
@@ -114,10 +210,10 @@ int main(std::span<const std::string_view> args, std::ostream& out, std::ostream
         status = answer(args, out, err);
     } catch (const std::bad_alloc&) {
         // Unwinding has already stopped the running step's processes and removed its script.
-        return report_failure(out, err, "Out of memory");
+        return report_failure(out, err, Palettes(When::Always), "Out of memory");
     }
     // After an error report the banner is not worth a second one.
-    if (status == 0 && !out.flush()) {
+    if ((status == 0 || status == kChainFailedStatus) && !out.flush()) {
         if (const auto signal = interrupt::pending_signal()) {
             return stopped_by(*signal);
         }

@@ -1,6 +1,7 @@
 #!/bin/sh
-# The bash completion offers korvel's options for a word starting with a dash, chain files and
-# directories otherwise, and nothing after the first argument.
+# The bash completion offers korvel's options for a word starting with a dash (the requests
+# only as the first argument), the values of --progress and --color, nothing for a --set, and
+# chain files and directories otherwise.
 # Usage: completion_test.sh COMPLETION_SCRIPT
 set -eu
 script=$(realpath "$1")
@@ -27,10 +28,14 @@ expect() {
     fi
 }
 
-expect "--help --schema --version -V -h " "-"
-expect "--schema " "--s"
+expect "--check --color= --exit-code --help --progress= --schema --set --stream --version -V -h " "-"
+expect "--schema --set --stream " "--s"
+expect "--check --color= --exit-code --progress= --set --stream " "a.yaml" "-"
+expect "--progress=always --progress=auto " "a.yaml" "--progress=a"
+expect "--color=never " "--color=n"
+expect " " "a.yaml" "--set" ""
 expect "a.yaml b.yml chains dir other with space.yaml " ""
+expect "a.yaml b.yml chains dir other with space.yaml " "--exit-code" ""
 expect "with space.yaml " "w"
 expect "chains dir/d.yaml " "chains dir/"
-expect " " "a.yaml" ""
 exit $status

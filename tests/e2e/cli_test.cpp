@@ -16,7 +16,13 @@ const std::string kUsage =
     "\x1b[1mOptions\x1b[0m:\n"
     "-h, --help     Print this help\n"
     "-V, --version  Print version information\n"
-    "    --schema   Print the JSON Schema of chain files\n";
+    "    --schema   Print the JSON Schema of chain files\n"
+    "    --check             Check the chain and report every problem; run nothing\n"
+    "    --set NAME=VALUE    Run with VALUE for the parameter NAME (repeatable)\n"
+    "    --exit-code         Exit with status 2 when the chain's status is \"nok\"\n"
+    "    --progress=WHEN     Show steps on standard error: auto, always or never\n"
+    "    --stream            Copy each step's output to standard error as it comes\n"
+    "    --color=WHEN        Colour: always (default), never, auto\n";
 
 struct CommandLineCase {
     std::vector<std::string> args;
@@ -58,7 +64,7 @@ TEST(CommandLine, PrintsTheSchemaItWasBuiltWith) {
 }
 
 TEST(CommandLine, LookalikeSwitchesAreFileNames) {
-    for (const std::string arg : {"-H", "--Help", "-v", "-hV", "--versions", "-", "--Schema"}) {
+    for (const std::string arg : {"-H", "--Help", "-v", "-hV", "--versions", "--Schema", "--"}) {
         const KorvelRun run = run_korvel({arg});
         EXPECT_EQ(run.out, kBanner) << arg;
         EXPECT_EQ(run.err, error_report("Failed to read file '" + arg +

@@ -181,7 +181,8 @@ KorvelRun run_korvel(const std::vector<std::string>& args, const KorvelOptions& 
     if (options.input_closed) {
         actions.close(STDIN_FILENO);
     } else {
-        actions.open(STDIN_FILENO, "/dev/null", O_RDONLY);
+        actions.open(STDIN_FILENO, options.input_path.empty() ? "/dev/null" : options.input_path,
+                     O_RDONLY);
     }
     int pipe_ends[2] = {-1, -1};
     switch (options.output) {

@@ -46,6 +46,8 @@ struct KorvelOptions {
     bool pipe_nonblocking = false;
     /// Standard input is /dev/null unless this closes it.
     bool input_closed = false;
+    /// A file read as standard input instead of /dev/null.
+    std::string input_path;
     /// Standard error goes to a file, read into `KorvelRun::err`, unless this closes it.
     bool error_closed = false;
     /// Signals ignored from the start, as a parent that ignores them passes them on (nohup,

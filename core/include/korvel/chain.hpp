@@ -16,9 +16,17 @@
 #include "korvel/parameter.hpp"
 #include "korvel/result_document.hpp"
 #include "korvel/result_ref.hpp"
+#include "korvel/run_observer.hpp"
 #include "korvel/step.hpp"
 
 namespace korvel {
+
+/// A problem found by checking a chain, and where it lies: the keys leading from the document's
+/// root to what is wrong ({"steps", "build", "inputs", "v"}); none for the chain as a whole.
+struct ChainProblem {
+    KorvelError error;
+    std::vector<std::string> where;
+};
 
 /// A chain document as read from the file: `interpreters` holds only those the file declares.
 struct ChainHelper {
@@ -54,10 +62,12 @@ struct Chain {
     /// first problem: `Validation` for a reference to a later step's output,
     /// `UnresolvedReference` for any other reference that names nothing, or the step's own.
     [[nodiscard]] std::expected<void, KorvelError> validate() const;
+    /// The problems `validate` looks for, in the order it looks; at most `limit` of them.
+    [[nodiscard]] std::vector<ChainProblem> problems(std::size_t limit = SIZE_MAX) const;
 
     /// Runs the steps in file order, stopping at the first failure, and reports everything
-    /// in the returned result. Never fails as a call.
-    [[nodiscard]] ChainResult run() const;
+    /// in the returned result, telling `observer` of each step as it goes. Never fails as a call.
+    [[nodiscard]] ChainResult run(RunObserver& observer = RunObserver::none()) const;
 
     /// Captured outputs by reference key "steps.{key}.outputs.{name}".
     using OutputTable = std::unordered_map<std::string, std::string>;
@@ -87,7 +97,8 @@ struct Chain {
     [[nodiscard]] std::expected<OrderedMap<std::string>, KorvelError> resolve_inputs(
         const Step& step, const std::string& step_key, const OutputTable& outputs) const;
     bool run_step(const std::string& key, const Step& step,
-                  std::chrono::steady_clock::time_point start, RunState& state) const;
+                  std::chrono::steady_clock::time_point start, RunState& state,
+                  RunObserver& observer) const;
 };
 
 }  // namespace korvel

@@ -11,11 +11,13 @@
 namespace korvel::cli {
 
 /// The program: answers help and version requests, prints the chain schema for `--schema`,
-/// otherwise runs the chain file named by the first argument (`args[0]` is the program's own
-/// name; later arguments are never read).
-/// Writes only to `out` and `err`. Returns the exit status: 0, 1 after an error report, or
-/// 128 + N when signal N (SIGINT, SIGTERM, SIGHUP) stopped a chain run, which then prints nothing
-/// more. A chain run installs the handlers of `interrupt` for the rest of the process.
+/// otherwise runs (or with `--check` checks) the chain file named by the first argument that is
+/// not an option (`args[0]` is the program's own name; see `parse_command_line`).
+/// Writes only to `out` and `err`, and looks at the environment only for `NO_COLOR` and `TERM`
+/// and at descriptors 1 and 2 only to learn whether they are terminals. Returns the exit
+/// status: 0; 1 after an error report or a `--check` that found errors; 2 after a "nok"
+/// document with `--exit-code`; or 128 + N when signal N (SIGINT, SIGTERM, SIGHUP) stopped a
+/// chain run, which then prints nothing more. A chain run installs the handlers of `interrupt` for the rest of the process.
 /// What should have reached `out` is flushed before returning; when that fails the report reads
 /// "Failed to write to standard output: " and the system error. An `out` that is bad from the
 /// start stands for a closed standard output: that is reported (as EBADF) before anything runs.

@@ -9,6 +9,7 @@
 #include "korvel/errors.hpp"
 #include "korvel/interpreter.hpp"
 #include "korvel/output_text.hpp"
+#include "korvel/run_observer.hpp"
 
 namespace korvel {
 
@@ -68,10 +69,10 @@ inline constexpr std::uint64_t kDefaultTimeoutSecs = 86400;
 /// (keeping what the script had written). On every failure after the start the script and
 /// every process it started have been killed (on a stop signal, every process korvel started);
 /// after a normal end, processes the script left running in the background are left alone.
-/// The temporary file is gone when the call returns.
-[[nodiscard]] std::expected<RunOutcome, RunFailure> run(const std::string& script,
-                                                        const Interpreter& interpreter,
-                                                        std::uint64_t timeout_secs);
+/// The temporary file is gone when the call returns. `observer` sees the output as it comes.
+[[nodiscard]] std::expected<RunOutcome, RunFailure> run(
+    const std::string& script, const Interpreter& interpreter, std::uint64_t timeout_secs,
+    RunObserver& observer = RunObserver::none());
 
 }  // namespace runner
 }  // namespace korvel

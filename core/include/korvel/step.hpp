@@ -4,6 +4,7 @@
 #include <expected>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "korvel/errors.hpp"
 #include "korvel/input.hpp"
@@ -13,8 +14,16 @@
 #include "korvel/output_text.hpp"
 #include "korvel/pattern_cache.hpp"
 #include "korvel/result_document.hpp"
+#include "korvel/run_observer.hpp"
 
 namespace korvel {
+
+/// A problem found by checking a step, and where it lies: the keys leading from the step's
+/// mapping to what is wrong ({"outputs", "version", "pattern"}).
+struct StepProblem {
+    KorvelError error;
+    std::vector<std::string> where;
+};
 
 /// One step of a chain: a script run by the interpreter named in `type`.
 struct Step {
@@ -49,10 +58,12 @@ struct Step {
     /// none). Never fails as a call: a failure is the result's `error`.
     [[nodiscard]] StepResult run(const OrderedMap<std::string>& resolved_inputs,
                                  std::uint64_t chain_budget, const Interpreter& interpreter) const;
-    /// As above, taking the compiled output patterns from `patterns`.
+    /// As above, taking the compiled output patterns from `patterns` and telling `observer` of
+    /// the script's output as it comes.
     [[nodiscard]] StepResult run(const OrderedMap<std::string>& resolved_inputs,
                                  std::uint64_t chain_budget, const Interpreter& interpreter,
-                                 PatternCache& patterns) const;
+                                 PatternCache& patterns,
+                                 RunObserver& observer = RunObserver::none()) const;
 
     /// Checks that placeholders and declared inputs agree and that every output pattern
     /// compiles. Fails with `Validation`, naming the step by `name`, or by `key` without one.
@@ -60,6 +71,10 @@ struct Step {
     /// As above, taking the compiled output patterns from `patterns`.
     [[nodiscard]] std::expected<void, KorvelError> validate(const std::string& key,
                                                             PatternCache& patterns) const;
+    /// The problems `validate` looks for, in the order it looks, each reported once; at most
+    /// `limit` of them.
+    [[nodiscard]] std::vector<StepProblem> problems(const std::string& key, PatternCache& patterns,
+                                                    std::size_t limit = SIZE_MAX) const;
 };
 
 }  // namespace korvel

@@ -28,7 +28,7 @@ std::expected<OrderedMap<std::string>, KorvelError> Chain::resolve_inputs(
 
 /// Runs the step under `key`; returns false when the chain must stop after it.
 bool Chain::run_step(const std::string& key, const Step& step, MonotonicClock::time_point start,
-                     RunState& state) const {
+                     RunState& state, RunObserver& observer) const {
     auto budget = remaining_budget(timeout, MonotonicClock::now() - start, key);
     if (!budget) {
         state.errors.push_back(std::move(budget.error()));
@@ -44,7 +44,9 @@ bool Chain::run_step(const std::string& key, const Step& step, MonotonicClock::t
         state.errors.push_back(std::move(interpreter.error()));
         return false;
     }
-    StepResult result = step.run(*inputs, *budget, interpreter->get(), state.patterns);
+    observer.step_started(key, step);
+    StepResult result = step.run(*inputs, *budget, interpreter->get(), state.patterns, observer);
+    observer.step_finished(key, result);
     auto processed = process_step_result(key, result, state.outputs);
     if (!processed) {
         state.errors.push_back(std::move(processed.error()));
@@ -53,12 +55,12 @@ bool Chain::run_step(const std::string& key, const Step& step, MonotonicClock::t
     return processed.has_value();
 }
 
-ChainResult Chain::run() const {
+ChainResult Chain::run(RunObserver& observer) const {
     const auto start = MonotonicClock::now();
     RunState state;
     for (const auto& [key, step] : steps) {
         // An interrupted run stops between steps; the command line reports the signal.
-        if (interrupt::pending_signal() || !run_step(key, step, start, state)) {
+        if (interrupt::pending_signal() || !run_step(key, step, start, state, observer)) {
             break;
         }
     }

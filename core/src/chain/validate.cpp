@@ -29,6 +29,19 @@ bool names_later_output(const Chain& chain, std::size_t step_index, const std::s
 }  // namespace
 
 std::expected<void, KorvelError> Chain::validate() const {
+    std::vector<ChainProblem> found = problems(1);
+    if (!found.empty()) {
+        return std::unexpected(std::move(found.front().error));
+    }
+    return {};
+}
+
+std::vector<ChainProblem> Chain::problems(std::size_t limit) const {
+    std::vector<ChainProblem> found;
+    auto add = [&](KorvelError error, std::vector<std::string> where) {
+        found.push_back({std::move(error), std::move(where)});
+        return found.size() >= limit;
+    };
     std::unordered_set<std::string> parameter_references;
     for (const auto& [parameter, declared] : parameters) {
         parameter_references.insert("parameters." + parameter);
@@ -45,8 +58,8 @@ std::expected<void, KorvelError> Chain::validate() const {
     for (const auto& [key, step] : steps) {
         // Checking thousands of steps takes a while; a stop signal ends it, not the run.
         if (const auto signal = interrupt::pending_signal()) {
-            return std::unexpected(
-                KorvelError::Runner{"Interrupted by signal " + interrupt::signal_name(*signal)});
+            add(KorvelError::Runner{"Interrupted by signal " + interrupt::signal_name(*signal)}, {});
+            return found;
         }
         for (const auto& [input, declared] : step.inputs) {
             const auto* ref = std::get_if<Input::Ref>(&declared.form);
@@ -54,16 +67,24 @@ std::expected<void, KorvelError> Chain::validate() const {
                 known_outputs.contains(ref->ref)) {
                 continue;
             }
-            if (names_later_output(*this, step_index, ref->ref)) {
-                return std::unexpected(KorvelError::Validation{"Input '" + input + "' in step '" +
-                                                               key + "' references '" + ref->ref +
-                                                               "', which is a future step output"});
+            std::vector<std::string> where{"steps", key, "inputs", input};
+            const bool full =
+                names_later_output(*this, step_index, ref->ref)
+                    ? add(KorvelError::Validation{"Input '" + input + "' in step '" + key +
+                                                  "' references '" + ref->ref +
+                                                  "', which is a future step output"},
+                          std::move(where))
+                    : add(KorvelError::UnresolvedReference{ref->ref, "step '" + key + "'"},
+                          std::move(where));
+            if (full) {
+                return found;
             }
-            return std::unexpected(
-                KorvelError::UnresolvedReference{ref->ref, "step '" + key + "'"});
         }
-        if (auto checked = step.validate(key, patterns); !checked) {
-            return checked;
+        for (StepProblem& problem : step.problems(key, patterns, limit - found.size())) {
+            problem.where.insert(problem.where.begin(), {"steps", key});
+            if (add(std::move(problem.error), std::move(problem.where))) {
+                return found;
+            }
         }
         for (const auto& [output, declared] : step.outputs) {
             known_outputs.insert(output_reference(key, output));
@@ -71,12 +92,13 @@ std::expected<void, KorvelError> Chain::validate() const {
         ++step_index;
     }
     for (const auto& [result, declared] : results) {
-        if (!known_outputs.contains(declared.ref)) {
-            return std::unexpected(
-                KorvelError::UnresolvedReference{declared.ref, "chain result '" + result + "'"});
+        if (!known_outputs.contains(declared.ref) &&
+            add(KorvelError::UnresolvedReference{declared.ref, "chain result '" + result + "'"},
+                {"results", result})) {
+            return found;
         }
     }
-    return {};
+    return found;
 }
 
 }  // namespace korvel

@@ -37,12 +37,14 @@ KorvelError execution_failure(std::string_view what, const std::error_code& erro
 struct Stream {
     UniqueFd* fd;
     OutputText bytes;
+    OutputStream which;
 };
 
-/// One read of what `stream` has ready, straight into the end of its bytes; closes it at end of
-/// file.
-std::expected<void, std::error_code> read_ready(Stream& stream) {
-    const ssize_t count = ::read(stream.fd->get(), stream.bytes.room(kReadChunk), kReadChunk);
+/// One read of what `stream` has ready, straight into the end of its bytes, shown to
+/// `observer`; closes it at end of file.
+std::expected<void, std::error_code> read_ready(Stream& stream, RunObserver& observer) {
+    char* room = stream.bytes.room(kReadChunk);
+    const ssize_t count = ::read(stream.fd->get(), room, kReadChunk);
     if (count < 0) {
         if (errno == EINTR || errno == EAGAIN) {
             return {};
@@ -53,6 +55,9 @@ std::expected<void, std::error_code> read_ready(Stream& stream) {
         stream.fd->reset();
     }
     stream.bytes.extend(static_cast<std::size_t>(count));
+    if (count > 0) {
+        observer.step_output(stream.which, std::string_view(room, static_cast<std::size_t>(count)));
+    }
     return {};
 }
 
@@ -77,12 +82,14 @@ int poll_timeout_ms(Clock::time_point now, Clock::time_point until,
 class Watch {
   public:
     Watch(SpawnedChild& child, TerminalHandoff& terminal, Clock::time_point deadline,
-          std::size_t output_limit)
+          std::size_t output_limit, RunObserver& observer)
         : child_(child),
           terminal_(terminal),
           deadline_(deadline),
           output_limit_(output_limit),
-          streams_{Stream{&child.stdout_pipe, {}}, Stream{&child.stderr_pipe, {}}} {}
+          observer_(observer),
+          streams_{Stream{&child.stdout_pipe, {}, OutputStream::Stdout},
+                   Stream{&child.stderr_pipe, {}, OutputStream::Stderr}} {}
 
     std::expected<CollectedOutput, KorvelError> run();
 
@@ -102,6 +109,7 @@ class Watch {
     TerminalHandoff& terminal_;
     Clock::time_point deadline_;
     std::size_t output_limit_;
+    RunObserver& observer_;
     std::array<Stream, 2> streams_;
     std::optional<ChildExit> exit_;
     Clock::time_point give_up_output_at_;
@@ -121,6 +129,7 @@ std::expected<CollectedOutput, KorvelError> Watch::run() {
             return stop_at_time_limit();
         }
         reap_orphans(child_.process.pid());
+        observer_.step_waiting();
         if (auto handled = step(now); !handled) {
             return std::unexpected(std::move(handled.error()));
         }
@@ -135,9 +144,12 @@ std::expected<CollectedOutput, KorvelError> Watch::run() {
 std::expected<void, KorvelError> Watch::step(Clock::time_point now) {
     const bool fallback = !exit_ && child_.process.pidfd() < 0;
     const bool watch_stops = !exit_ && terminal_.lends();
-    const std::chrono::milliseconds longest_wait = fallback      ? kFallbackPollInterval
-                                                   : watch_stops ? kStopCheckInterval
-                                                                 : kOrphanReapInterval;
+    std::chrono::milliseconds longest_wait = fallback      ? kFallbackPollInterval
+                                             : watch_stops ? kStopCheckInterval
+                                                           : kOrphanReapInterval;
+    if (const auto tick = observer_.tick(); tick.count() > 0) {
+        longest_wait = std::min(longest_wait, tick);
+    }
     // Negative descriptors (closed streams, an ended child, no signal pipe) are skipped by poll.
     std::array<pollfd, 4> watched = {{
         {streams_[0].fd->get(), POLLIN, 0},
@@ -156,7 +168,7 @@ std::expected<void, KorvelError> Watch::step(Clock::time_point now) {
         if (watched[i].revents == 0) {
             continue;
         }
-        if (auto read = read_ready(streams_[i]); !read) {
+        if (auto read = read_ready(streams_[i], observer_); !read) {
             return std::unexpected(
                 execution_failure("Failed to wait for process output: ", read.error()));
         }
@@ -191,7 +203,7 @@ CollectedOutput Watch::stop_at_time_limit() {
     for (Stream& stream : streams_) {
         while (*stream.fd && !over_limit()) {
             const std::size_t before = stream.bytes.size();
-            if (!read_ready(stream) || stream.bytes.size() == before) {
+            if (!read_ready(stream, observer_) || stream.bytes.size() == before) {
                 break;
             }
         }
@@ -219,8 +231,9 @@ KorvelError interrupted_error(int signal) {
 std::expected<CollectedOutput, KorvelError> collect_output(SpawnedChild& child,
                                                            TerminalHandoff& terminal,
                                                            Clock::time_point deadline,
-                                                           std::size_t output_limit) {
-    return Watch(child, terminal, deadline, output_limit).run();
+                                                           std::size_t output_limit,
+                                                           RunObserver& observer) {
+    return Watch(child, terminal, deadline, output_limit, observer).run();
 }
 
 }  // namespace korvel::runner

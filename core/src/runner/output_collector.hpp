@@ -7,6 +7,7 @@
 
 #include "korvel/errors.hpp"
 #include "korvel/output_text.hpp"
+#include "korvel/run_observer.hpp"
 #include "runner/child_process.hpp"
 #include "runner/terminal.hpp"
 
@@ -41,10 +42,11 @@ struct CollectedOutput {
 /// until then as `timed_out`; or when a stop signal is pending, failing with
 /// `interrupted_error`; or when its output passes `output_limit` bytes, failing with `Runner`.
 /// When `terminal` lends, a stop of the child is followed (`TerminalHandoff::follow_stopped_step`);
-/// the time limit keeps running meanwhile. Fails with `Execution` when the child cannot be
+/// the time limit keeps running meanwhile. `observer` is handed each piece of output as it is
+/// read, and waits no longer than its `tick` between calls. Fails with `Execution` when the child cannot be
 /// watched or its output not read.
 [[nodiscard]] std::expected<CollectedOutput, KorvelError> collect_output(
     SpawnedChild& child, TerminalHandoff& terminal, std::chrono::steady_clock::time_point deadline,
-    std::size_t output_limit = kOutputLimit);
+    std::size_t output_limit = kOutputLimit, RunObserver& observer = RunObserver::none());
 
 }  // namespace korvel::runner

@@ -75,7 +75,7 @@ std::expected<RunOutcome, RunFailure> finish(ChildProcess& child, CollectedOutpu
 
 std::expected<RunOutcome, RunFailure> run(const std::string& script,
                                           const Interpreter& interpreter,
-                                          std::uint64_t timeout_secs) {
+                                          std::uint64_t timeout_secs, RunObserver& observer) {
     if (auto valid = check_request(script, interpreter); !valid) {
         return std::unexpected(failure(std::move(valid.error())));
     }
@@ -105,7 +105,7 @@ std::expected<RunOutcome, RunFailure> run(const std::string& script,
     }
     const auto deadline = std::chrono::steady_clock::now() +
                           std::chrono::seconds(std::min(limit_secs, kLongestLimitSecs));
-    auto collected = collect_output(*child, terminal, deadline);
+    auto collected = collect_output(*child, terminal, deadline, kOutputLimit, observer);
     if (!collected) {
         // A stop signal ends everything korvel started; other failures what this step started.
         kill_descendants(interrupt::pending_signal() ? std::vector<ProcessId>{} : earlier);

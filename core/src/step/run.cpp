@@ -13,7 +13,8 @@ StepResult Step::run(const OrderedMap<std::string>& resolved_inputs, std::uint64
 }
 
 StepResult Step::run(const OrderedMap<std::string>& resolved_inputs, std::uint64_t chain_budget,
-                     const Interpreter& interpreter, PatternCache& patterns) const {
+                     const Interpreter& interpreter, PatternCache& patterns,
+                     RunObserver& observer) const {
     StepResult result;
     result.name = name;
     result.inputs = resolved_inputs;
@@ -24,7 +25,8 @@ StepResult Step::run(const OrderedMap<std::string>& resolved_inputs, std::uint64
         return result;
     }
     const auto start = MonotonicClock::now();
-    auto outcome = runner::run(*built, interpreter, combined_time_limit(timeout, chain_budget));
+    auto outcome = runner::run(*built, interpreter, combined_time_limit(timeout, chain_budget),
+                               observer);
     result.duration_ms = elapsed_ms(start);
     if (!outcome) {
         result.exit_code = 1;

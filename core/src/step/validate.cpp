@@ -5,14 +5,6 @@
 #include "step/placeholder.hpp"
 
 namespace korvel {
-namespace {
-
-std::unexpected<KorvelError> invalid(std::string message) {
-    return std::unexpected(KorvelError(KorvelError::Validation{std::move(message)}));
-}
-
-}  // namespace
-
 std::expected<void, KorvelError> Step::validate(const std::string& key) const {
     PatternCache patterns;
     return validate(key, patterns);
@@ -20,40 +12,60 @@ std::expected<void, KorvelError> Step::validate(const std::string& key) const {
 
 std::expected<void, KorvelError> Step::validate(const std::string& key,
                                                 PatternCache& patterns) const {
+    std::vector<StepProblem> found = problems(key, patterns, 1);
+    if (!found.empty()) {
+        return std::unexpected(std::move(found.front().error));
+    }
+    return {};
+}
+
+std::vector<StepProblem> Step::problems(const std::string& key, PatternCache& patterns,
+                                        std::size_t limit) const {
     const std::string& shown = name ? *name : key;
+    std::vector<StepProblem> found;
+    auto add = [&](std::vector<std::string> where, std::string message) {
+        found.push_back({KorvelError::Validation{std::move(message)}, std::move(where)});
+        return found.size() >= limit;
+    };
 
     const auto placeholders = find_placeholders(script);
     if (!placeholders) {
-        return invalid("Step '" + shown +
-                       "' script could not be searched for placeholders: " + placeholders.error());
+        add({"script"}, "Step '" + shown + "' script could not be searched for placeholders: " +
+                            placeholders.error());
+        return found;
     }
     std::unordered_set<std::string> used;
     for (const Placeholder& placeholder : *placeholders) {
-        const std::string input(placeholder.input_name);
-        if (!inputs.contains(input)) {
-            return invalid("Step '" + shown + "' script references input '" + input +
-                           "' that is not declared");
+        std::string input(placeholder.input_name);
+        if (!inputs.contains(input) && !used.contains(input) &&
+            add({"script"}, "Step '" + shown + "' script references input '" + input +
+                                "' that is not declared")) {
+            return found;
         }
-        used.insert(input);
+        used.insert(std::move(input));
     }
     for (const auto& [input, declared] : inputs) {
-        if (!used.contains(input)) {
-            return invalid("Step '" + shown + "' has input '" + input +
-                           "' that is declared but never used in the script");
+        if (!used.contains(input) &&
+            add({"inputs", input}, "Step '" + shown + "' has input '" + input +
+                                       "' that is declared but never used in the script")) {
+            return found;
         }
     }
     for (const auto& [output, declared] : outputs) {
         if (utf8::trim_white_space(declared.pattern).empty()) {
-            return invalid("Output '" + output + "' in step '" + shown +
-                           "' has empty capture pattern");
-        }
-        if (const auto& compiled = patterns.compiled(declared.pattern); !compiled) {
-            return invalid("Output '" + output + "' in step '" + shown +
-                           "' has invalid regex pattern '" + declared.pattern +
-                           "': " + compiled.error());
+            if (add({"outputs", output, "pattern"},
+                    "Output '" + output + "' in step '" + shown + "' has empty capture pattern")) {
+                return found;
+            }
+        } else if (const auto& compiled = patterns.compiled(declared.pattern);
+                   !compiled && add({"outputs", output, "pattern"},
+                                    "Output '" + output + "' in step '" + shown +
+                                        "' has invalid regex pattern '" + declared.pattern +
+                                        "': " + compiled.error())) {
+            return found;
         }
     }
-    return {};
+    return found;
 }
 
 }  // namespace korvel

@@ -12,6 +12,8 @@
 
 namespace korvel {
 
+class SearchWindow;
+
 /// Byte offsets `[begin, end)` into a subject.
 struct Span {
     std::size_t begin = 0;
@@ -86,6 +88,10 @@ class Pattern {
                                   std::size_t last_start,
                                   std::chrono::steady_clock::time_point deadline,
                                   std::uint32_t options) const;
+    /// JIT-compiles the pattern at its first search.
+    void prepare_jit() const;
+    /// The window a search starts with, as suits the engine that runs it.
+    [[nodiscard]] SearchWindow fresh_window() const;
     /// The answer for PCRE2's `result` of the last search.
     [[nodiscard]] std::expected<std::optional<Match>, std::string> read_result(int result) const;
 

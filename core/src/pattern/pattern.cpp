@@ -203,6 +203,7 @@ struct Pattern::Compiled {
     CalloutState callouts;
     // JIT compiling costs more than checking a pattern, so it waits for the first search.
     bool jit_tried = false;
+    bool jit_compiled = false;
     // Made at the first search and kept: many searches of one pattern (the placeholder scan
     // makes one per "{{") would otherwise each allocate their own.
     MatchDataPtr match_data;
@@ -235,6 +236,7 @@ std::expected<Pattern, std::string> Pattern::compile(std::string_view pattern) {
                                                         translated->captures,
                                                         {},
                                                         false,
+                                                        false,
                                                         nullptr,
                                                         {}});
     compiled->callouts.loop_starts = &compiled->captures.loop_starts;
@@ -244,8 +246,21 @@ std::expected<Pattern, std::string> Pattern::compile(std::string_view pattern) {
 
 std::expected<std::optional<Match>, std::string> Pattern::find(std::string_view subject,
                                                                std::size_t start) const {
-    compiled_->window = SearchWindow();
+    compiled_->window = fresh_window();
     return find_before(subject, start, search_deadline(subject.size()));
+}
+
+SearchWindow Pattern::fresh_window() const {
+    prepare_jit();
+    return compiled_->jit_compiled ? SearchWindow() : SearchWindow::doubling();
+}
+
+void Pattern::prepare_jit() const {
+    if (!compiled_->jit_tried) {
+        // Without JIT support (or memory for it) the interpreter matches alike, only slower.
+        compiled_->jit_compiled = pcre2_jit_compile(compiled_->code.get(), PCRE2_JIT_COMPLETE) == 0;
+        compiled_->jit_tried = true;
+    }
 }
 
 std::expected<std::optional<Match>, std::string> Pattern::match_at(std::string_view subject,
@@ -284,11 +299,7 @@ std::expected<std::optional<Match>, std::string> Pattern::find_before(
 int Pattern::search_once(std::string_view subject, std::size_t start, std::size_t last_start,
                          std::chrono::steady_clock::time_point deadline,
                          std::uint32_t options) const {
-    if (!compiled_->jit_tried) {
-        // Without JIT support (or memory for it) the interpreter matches alike, only slower.
-        pcre2_jit_compile(compiled_->code.get(), PCRE2_JIT_COMPLETE);
-        compiled_->jit_tried = true;
-    }
+    prepare_jit();
     if (!compiled_->match_data) {
         compiled_->match_data.reset(
             pcre2_match_data_create_from_pattern(compiled_->code.get(), nullptr));
@@ -300,8 +311,8 @@ int Pattern::search_once(std::string_view subject, std::size_t start, std::size_
     const std::uint32_t limit = match_limit_for(subject.size());
     pcre2_set_match_limit(compiled_->match_context.get(), limit);
     pcre2_set_depth_limit(compiled_->match_context.get(), limit);
-    return search(compiled_->code.get(), compiled_->match_context.get(), subject, start,
-                  last_start, options, compiled_->match_data.get());
+    return search(compiled_->code.get(), compiled_->match_context.get(), subject, start, last_start,
+                  options, compiled_->match_data.get());
 }
 
 std::expected<std::optional<Match>, std::string> Pattern::read_result(int result) const {
@@ -326,7 +337,7 @@ std::expected<std::vector<Match>, std::string> Pattern::find_all(std::string_vie
     std::size_t start = 0;
     // One budget for the whole walk, however many matches it finds.
     const auto deadline = search_deadline(subject.size());
-    compiled_->window = SearchWindow();
+    compiled_->window = fresh_window();
     while (start <= subject.size()) {
         auto found = find_before(subject, start, deadline);
         if (!found) {

@@ -51,16 +51,30 @@ class SearchDeadline {
 /// shrinks, down to one position, to keep a window near a millisecond.
 class SearchWindow {
   public:
+    /// A window for PCRE2's interpreter, which looks for a match's first character past the
+    /// window's end before it stops: fitted to time, windows would shrink where that character
+    /// is rare and pay for the look each time. Its windows double whatever they take, so the
+    /// looks add up to a few scans of the subject, and a search overruns its deadline by at
+    /// most the time it took until the last window.
+    [[nodiscard]] static SearchWindow doubling() {
+        SearchWindow window;
+        window.fitted_ = false;
+        return window;
+    }
+
     [[nodiscard]] std::size_t bytes() const { return bytes_; }
 
     /// Fits the next window to the time the last one took.
     void took(std::chrono::nanoseconds time) {
+        if (!fitted_) {
+            bytes_ *= 2;
+            return;
+        }
         if (time < target) {
             bytes_ = std::min(2 * bytes_, largest);
         } else {
-            bytes_ = std::max<std::size_t>(
-                1, bytes_ * static_cast<std::size_t>(target.count()) /
-                       static_cast<std::size_t>(time.count()));
+            bytes_ = std::max<std::size_t>(1, bytes_ * static_cast<std::size_t>(target.count()) /
+                                                  static_cast<std::size_t>(time.count()));
         }
     }
 
@@ -69,6 +83,7 @@ class SearchWindow {
     static constexpr std::size_t largest = 64 * 1024;
 
     std::size_t bytes_ = 64;
+    bool fitted_ = true;
 };
 
 }  // namespace korvel

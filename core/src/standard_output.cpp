@@ -34,6 +34,10 @@ StandardOutputBuffer::int_type StandardOutputBuffer::overflow(int_type next) {
 
 std::streamsize StandardOutputBuffer::xsputn(const char* text, std::streamsize size) {
     const auto count = static_cast<std::size_t>(size);
+    if (count == 0) {
+        // An empty text may come without storage (an empty string_view), which memcpy must not see.
+        return 0;
+    }
     if (count <= static_cast<std::size_t>(epptr() - pptr())) {
         std::memcpy(pptr(), text, count);
         pbump(static_cast<int>(count));

@@ -368,6 +368,50 @@ TEST(Pattern, LinearBacktrackingOverALargeOutputIsNotRefused) {
     }
 }
 
+// A search tries its start positions in windows, one call of the engine each. A match must not
+// depend on where a window ends: one that starts in a window and ends past it, one that starts
+// just past it, and one whose assertion reads the character before the window.
+TEST(Pattern, MatchesDoNotDependOnWhereASearchWindowEnds) {
+    // Five bytes, so that window ends fall inside characters; it ends in a word character.
+    const std::string filler = "\u20AC\u00E9";
+    std::string subject;
+    for (int i = 0; i < 30'000; ++i) {
+        subject += filler;
+    }
+    const std::size_t token = subject.size();
+    subject += "k12k";
+    for (int i = 0; i < 100; ++i) {
+        subject += filler;
+    }
+    const struct {
+        std::string_view pattern;
+        std::size_t match_begin;  // npos: the first filler at or after the search's start
+    } cases[] = {
+        {"k\\d+k", token},
+        {"\\Bk\\d+k", token},
+        {"\u00E9k\\d+k", token - 2},
+        {"(?:\u20AC\u00E9)+k\\d+k", std::string::npos},
+    };
+    for (const auto& [source, match_begin] : cases) {
+        const auto pattern = Pattern::compile(source);
+        ASSERT_TRUE(pattern.has_value()) << source;
+        // Both characters of the filler start a search in turn.
+        for (std::size_t before = 5; before < 1500; before += before % 5 == 0 ? 2 : 3) {
+            const std::size_t start = token - before;
+            const auto found = pattern->find(subject, start);
+            ASSERT_TRUE(found.has_value() && found->has_value()) << source << " from " << start;
+            const std::size_t first_filler = token - before / filler.size() * filler.size();
+            const Span expected{match_begin == std::string::npos ? first_filler : match_begin,
+                                token + 4};
+            EXPECT_EQ((*found)->whole(), expected) << source << " from " << start;
+        }
+        const auto all = pattern->find_all(subject);
+        ASSERT_TRUE(all.has_value()) << source;
+        ASSERT_EQ(all->size(), 1U) << source;
+        EXPECT_EQ(all->front().whole().end, token + 4) << source;
+    }
+}
+
 TEST(Pattern, DeepBacktrackingOnLongSubjectStillMatches) {
     const std::string subject(2'000'000, 'x');
     const auto found = Pattern::compile(R"((.|\n)*)")->find(subject);
@@ -379,7 +423,7 @@ TEST(Pattern, PlaceholderPattern) {
     constexpr std::string_view placeholder = R"(\{\{\s*inputs\.(\w+)\s*\}\})";
     EXPECT_EQ(
         pattern_engine::translate(placeholder)->text.text(),
-        R"((?C0)\{\{\p{White_Space}*inputs\.([\p{Alphabetic}\p{M}\p{Nd}\p{Pc}\p{Join_Control}]+))"
+        R"(\{\{\p{White_Space}*inputs\.([\p{Alphabetic}\p{M}\p{Nd}\p{Pc}\p{Join_Control}]+))"
         R"(\p{White_Space}*\}\})");
     expect_matches({
         {placeholder, "x {{ inputs.name }} y", {"{{ inputs.name }}", "name"}},

@@ -12,6 +12,8 @@
 
 namespace korvel {
 
+class SearchWindow;
+
 /// Byte offsets `[begin, end)` into a subject.
 struct Span {
     std::size_t begin = 0;
@@ -80,10 +82,18 @@ class Pattern {
     [[nodiscard]] std::expected<std::optional<Match>, std::string> find_before(
         std::string_view subject, std::size_t start,
         std::chrono::steady_clock::time_point deadline) const;
-    /// One search from `start` with PCRE2 match `options`.
-    [[nodiscard]] std::expected<std::optional<Match>, std::string> search_from(
-        std::string_view subject, std::size_t start, std::chrono::steady_clock::time_point deadline,
-        std::uint32_t options) const;
+    /// One call of the engine for a match starting from `start` up to `last_start`, with PCRE2
+    /// match `options`; returns PCRE2's result code.
+    [[nodiscard]] int search_once(std::string_view subject, std::size_t start,
+                                  std::size_t last_start,
+                                  std::chrono::steady_clock::time_point deadline,
+                                  std::uint32_t options) const;
+    /// JIT-compiles the pattern at its first search.
+    void prepare_jit() const;
+    /// The window a search starts with, as suits the engine that runs it.
+    [[nodiscard]] SearchWindow fresh_window() const;
+    /// The answer for PCRE2's `result` of the last search.
+    [[nodiscard]] std::expected<std::optional<Match>, std::string> read_result(int result) const;
 
     struct Compiled;
     explicit Pattern(std::unique_ptr<Compiled> compiled);

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "pattern/concat.hpp"
-#include "pattern/search_deadline.hpp"
 
 namespace korvel::pattern_engine {
 namespace {
@@ -11,12 +10,11 @@ namespace {
 class Emitter {
   public:
     explicit Emitter(const TranslatedPattern& pieces) : pieces_(pieces) {
-        // The pieces, the start callout, a few group closings and operators.
+        // The pieces, a few group closings and operators.
         out_.text.reserve(pieces.text().size() + 32, 2 * pieces.segment_count() + 8);
     }
 
     EmittedPattern run(const Node& root) {
-        out_.text.emit(0, kStartCalloutText);
         node(root);
         return std::move(out_);
     }

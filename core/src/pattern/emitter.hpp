@@ -27,8 +27,8 @@ struct EmittedPattern {
     CaptureLayout captures;
 };
 
-/// Writes the PCRE2 pattern for a parsed one, in one pass: the start callout, then the tree,
-/// with an iteration check around each loop that needs one.
+/// Writes the PCRE2 pattern for a parsed one, in one pass: the tree, with an iteration check
+/// around each loop that needs one.
 [[nodiscard]] EmittedPattern emit(const ParsedPattern& parsed);
 
 }  // namespace korvel::pattern_engine

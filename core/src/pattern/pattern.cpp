@@ -39,8 +39,9 @@ using JitStackPtr = std::unique_ptr<pcre2_jit_stack, JitStackDeleter>;
 using MatchDataPtr = std::unique_ptr<pcre2_match_data, MatchDataDeleter>;
 
 // '$' only at the very end unless (?m); with (?m), '^' also after a final line feed.
-constexpr std::uint32_t compile_options =
-    PCRE2_UTF | PCRE2_DOLLAR_ENDONLY | PCRE2_ALT_CIRCUMFLEX | PCRE2_NEVER_BACKSLASH_C;
+// The offset limit bounds each window of a search (see `SearchWindow`).
+constexpr std::uint32_t compile_options = PCRE2_UTF | PCRE2_DOLLAR_ENDONLY | PCRE2_ALT_CIRCUMFLEX |
+                                          PCRE2_NEVER_BACKSLASH_C | PCRE2_USE_OFFSET_LIMIT;
 
 constexpr std::string_view out_of_memory = "out of memory for the regular expression engine";
 
@@ -96,10 +97,13 @@ std::expected<CodePtr, std::string> compile_translation(
     return code;
 }
 
-/// One search by PCRE2's return convention. The JIT starts on a small stack; only a search that
-/// needs more pays for a larger one, as large as the interpreter's heap limit.
+/// One search by PCRE2's return convention, for a match starting from `start` up to
+/// `last_start`. The JIT starts on a small stack; only a search that needs more pays for a
+/// larger one, as large as the interpreter's heap limit.
 int search(const pcre2_code* code, pcre2_match_context* limits, std::string_view subject,
-           std::size_t start, std::uint32_t options, pcre2_match_data* data) {
+           std::size_t start, std::size_t last_start, std::uint32_t options,
+           pcre2_match_data* data) {
+    pcre2_set_offset_limit(limits, last_start);
     const auto run = [&](pcre2_match_context* context) {
         return pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(),
                            start, PCRE2_NO_UTF_CHECK | options, data, context);
@@ -160,14 +164,21 @@ bool search_should_end(const SearchDeadline& deadline) {
 
 int on_callout(pcre2_callout_block* block, void* data) {
     auto& state = *static_cast<CalloutState*>(data);
-    // A negative answer abandons the search, which then reports this code. The clock is read
-    // on every 64th callout only, start callouts included: where the pattern's first character
-    // is common, a start callout comes at nearly every byte, and reading the clock there cost
-    // more than the search.
+    // A negative answer abandons the search, which then reports this code.
     if (state.deadline.now_and_then() && search_should_end(state.deadline)) {
         return PCRE2_ERROR_MATCHLIMIT;
     }
-    return block->callout_number == kStartCallout ? 0 : check_iteration(block, *state.loop_starts);
+    return check_iteration(block, *state.loop_starts);
+}
+
+/// The end of a window of `bytes` from `start`: a character boundary past `start`, or the end
+/// of `subject`.
+std::size_t window_end(std::string_view subject, std::size_t start, std::size_t bytes) {
+    std::size_t end = std::min(subject.size(), start + bytes);
+    while (end < subject.size() && (static_cast<unsigned char>(subject[end]) & 0xC0) == 0x80) {
+        ++end;
+    }
+    return end;
 }
 
 /// The matching limit of one attempt at a start position. A pattern such as `START(.*)END`
@@ -192,9 +203,12 @@ struct Pattern::Compiled {
     CalloutState callouts;
     // JIT compiling costs more than checking a pattern, so it waits for the first search.
     bool jit_tried = false;
+    bool jit_compiled = false;
     // Made at the first search and kept: many searches of one pattern (the placeholder scan
     // makes one per "{{") would otherwise each allocate their own.
     MatchDataPtr match_data;
+    // Fitted anew by each search, and kept over the searches of a walk over every match.
+    SearchWindow window;
 };
 
 Pattern::Pattern(std::unique_ptr<Compiled> compiled) : compiled_(std::move(compiled)) {}
@@ -222,7 +236,9 @@ std::expected<Pattern, std::string> Pattern::compile(std::string_view pattern) {
                                                         translated->captures,
                                                         {},
                                                         false,
-                                                        nullptr});
+                                                        false,
+                                                        nullptr,
+                                                        {}});
     compiled->callouts.loop_starts = &compiled->captures.loop_starts;
     pcre2_set_callout(compiled->match_context.get(), on_callout, &compiled->callouts);
     return Pattern(std::move(compiled));
@@ -230,47 +246,81 @@ std::expected<Pattern, std::string> Pattern::compile(std::string_view pattern) {
 
 std::expected<std::optional<Match>, std::string> Pattern::find(std::string_view subject,
                                                                std::size_t start) const {
+    compiled_->window = fresh_window();
     return find_before(subject, start, search_deadline(subject.size()));
+}
+
+SearchWindow Pattern::fresh_window() const {
+    prepare_jit();
+    return compiled_->jit_compiled ? SearchWindow() : SearchWindow::doubling();
+}
+
+void Pattern::prepare_jit() const {
+    if (!compiled_->jit_tried) {
+        // Without JIT support (or memory for it) the interpreter matches alike, only slower.
+        compiled_->jit_compiled = pcre2_jit_compile(compiled_->code.get(), PCRE2_JIT_COMPLETE) == 0;
+        compiled_->jit_tried = true;
+    }
 }
 
 std::expected<std::optional<Match>, std::string> Pattern::match_at(std::string_view subject,
                                                                    std::size_t at) const {
-    return search_from(subject, at, std::chrono::steady_clock::time_point::max(), PCRE2_ANCHORED);
+    if (at > subject.size()) {
+        return std::nullopt;
+    }
+    const int result = search_once(subject, at, PCRE2_UNSET,
+                                   std::chrono::steady_clock::time_point::max(), PCRE2_ANCHORED);
+    return read_result(result);
 }
 
 std::expected<std::optional<Match>, std::string> Pattern::find_before(
     std::string_view subject, std::size_t start,
     std::chrono::steady_clock::time_point deadline) const {
-    return search_from(subject, start, deadline, 0);
-}
-
-std::expected<std::optional<Match>, std::string> Pattern::search_from(
-    std::string_view subject, std::size_t start, std::chrono::steady_clock::time_point deadline,
-    std::uint32_t options) const {
     if (start > subject.size()) {
         return std::nullopt;
     }
-    if (!compiled_->jit_tried) {
-        // Without JIT support (or memory for it) the interpreter matches alike, only slower.
-        pcre2_jit_compile(compiled_->code.get(), PCRE2_JIT_COMPLETE);
-        compiled_->jit_tried = true;
+    SearchWindow& window = compiled_->window;
+    for (;;) {
+        const std::size_t end = window_end(subject, start, window.bytes());
+        const bool last = end == subject.size();
+        const auto began = std::chrono::steady_clock::now();
+        const int result = search_once(subject, start, last ? PCRE2_UNSET : end - 1, deadline, 0);
+        if (result != PCRE2_ERROR_NOMATCH || last) {
+            return read_result(result);
+        }
+        if (search_should_end(SearchDeadline(deadline))) {
+            return read_result(PCRE2_ERROR_MATCHLIMIT);
+        }
+        window.took(std::chrono::steady_clock::now() - began);
+        start = end;
     }
+}
+
+int Pattern::search_once(std::string_view subject, std::size_t start, std::size_t last_start,
+                         std::chrono::steady_clock::time_point deadline,
+                         std::uint32_t options) const {
+    prepare_jit();
     if (!compiled_->match_data) {
         compiled_->match_data.reset(
             pcre2_match_data_create_from_pattern(compiled_->code.get(), nullptr));
     }
-    pcre2_match_data* data = compiled_->match_data.get();
-    if (data == nullptr) {
-        return std::unexpected(std::string(out_of_memory));
+    if (!compiled_->match_data) {
+        return PCRE2_ERROR_NOMEMORY;
     }
     compiled_->callouts.deadline = SearchDeadline(deadline);
     const std::uint32_t limit = match_limit_for(subject.size());
     pcre2_set_match_limit(compiled_->match_context.get(), limit);
     pcre2_set_depth_limit(compiled_->match_context.get(), limit);
-    const int result = search(compiled_->code.get(), compiled_->match_context.get(), subject, start,
-                              options, data);
+    return search(compiled_->code.get(), compiled_->match_context.get(), subject, start, last_start,
+                  options, compiled_->match_data.get());
+}
+
+std::expected<std::optional<Match>, std::string> Pattern::read_result(int result) const {
     if (result == PCRE2_ERROR_NOMATCH) {
         return std::nullopt;
+    }
+    if (result == PCRE2_ERROR_NOMEMORY && !compiled_->match_data) {
+        return std::unexpected(std::string(out_of_memory));
     }
     if (is_limit_error(result)) {
         return std::unexpected("pattern '" + compiled_->source + "' exceeded the matching limit");
@@ -279,7 +329,7 @@ std::expected<std::optional<Match>, std::string> Pattern::search_from(
         return std::unexpected("pattern '" + compiled_->source +
                                "' could not be matched: " + pcre2_message(result));
     }
-    return read_match(data, compiled_->captures.user_groups);
+    return read_match(compiled_->match_data.get(), compiled_->captures.user_groups);
 }
 
 std::expected<std::vector<Match>, std::string> Pattern::find_all(std::string_view subject) const {
@@ -287,6 +337,7 @@ std::expected<std::vector<Match>, std::string> Pattern::find_all(std::string_vie
     std::size_t start = 0;
     // One budget for the whole walk, however many matches it finds.
     const auto deadline = search_deadline(subject.size());
+    compiled_->window = fresh_window();
     while (start <= subject.size()) {
         auto found = find_before(subject, start, deadline);
         if (!found) {

@@ -2,18 +2,12 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
 
 namespace korvel {
-
-/// The callout PCRE2 meets at the start of every attempt to match at a position. PCRE2 gives
-/// each start position its own matching limit, so a pattern that backtracks heavily could cost
-/// that limit at every position of a large output; the callout bounds the whole search in time.
-inline constexpr std::uint32_t kStartCallout = 0;
-inline constexpr std::string_view kStartCalloutText = "(?C0)";
 
 /// How long one search may take: a second, plus 100 ns for each byte of its subject, which is
 /// a hundred times what scanning a byte costs.
@@ -22,8 +16,8 @@ inline std::chrono::steady_clock::time_point search_deadline(std::size_t subject
            std::chrono::nanoseconds(100) * subject_size;
 }
 
-/// The end of one search. Checks come at every start position and every loop iteration, so the
-/// clock is read on every 64th check only.
+/// The end of one search, as the loops' iteration checks see it: they come at every iteration,
+/// so the clock is read on every 64th check only.
 class SearchDeadline {
   public:
     SearchDeadline() = default;
@@ -46,6 +40,50 @@ class SearchDeadline {
 
     std::chrono::steady_clock::time_point at_ = std::chrono::steady_clock::time_point::max();
     std::uint32_t calls_ = 0;
+};
+
+/// How many bytes of start positions one call of the engine may try before the search looks at
+/// its deadline and at the stop signal. PCRE2 gives each start position its own matching limit,
+/// so a pattern that backtracks heavily could cost that limit at every position of a large
+/// output; looking between windows bounds the whole search in time, at a cost that does not
+/// depend on how many positions could start a match. Where attempts are cheap the window
+/// doubles, so that the looks cost nothing against the scan; where they backtrack for long, it
+/// shrinks, down to one position, to keep a window near a millisecond.
+class SearchWindow {
+  public:
+    /// A window for PCRE2's interpreter, which looks for a match's first character past the
+    /// window's end before it stops: fitted to time, windows would shrink where that character
+    /// is rare and pay for the look each time. Its windows double whatever they take, so the
+    /// looks add up to a few scans of the subject, and a search overruns its deadline by at
+    /// most the time it took until the last window.
+    [[nodiscard]] static SearchWindow doubling() {
+        SearchWindow window;
+        window.fitted_ = false;
+        return window;
+    }
+
+    [[nodiscard]] std::size_t bytes() const { return bytes_; }
+
+    /// Fits the next window to the time the last one took.
+    void took(std::chrono::nanoseconds time) {
+        if (!fitted_) {
+            bytes_ *= 2;
+            return;
+        }
+        if (time < target) {
+            bytes_ = std::min(2 * bytes_, largest);
+        } else {
+            bytes_ = std::max<std::size_t>(1, bytes_ * static_cast<std::size_t>(target.count()) /
+                                                  static_cast<std::size_t>(time.count()));
+        }
+    }
+
+  private:
+    static constexpr std::chrono::nanoseconds target = std::chrono::milliseconds(1);
+    static constexpr std::size_t largest = 64 * 1024;
+
+    std::size_t bytes_ = 64;
+    bool fitted_ = true;
 };
 
 }  // namespace korvel

@@ -4,14 +4,12 @@
 // classes), since their meaning depends on the flags in force at that place (i, m, s, x, and
 // R and u, which only the translation applies). `emit` then writes
 // the PCRE2 text in one recursive pass, mapping each piece back to its span for PCRE2's own
-// faults. Two kinds of callout go into that text:
-// - (?C0) comes first and runs at each start position, so that the search can end at its
-//   deadline or at a stop signal (PCRE2's matching limit counts per start position only).
-// - (?Ck), k >= 1, follows the body of an unbounded loop over a group that can match nothing:
-//   the loop body is wrapped as ()(?:()BODY(?Ck)), whose two hidden groups, numbered in
-//   emission order, mark where the loop and the current iteration start; the callout fails an
-//   empty iteration after the first, and now and then also checks the deadline.
-// `CaptureLayout` tells the user's groups from the hidden ones.
+// faults. A callout (?Ck), k >= 1, follows the body of an unbounded loop over a group that can
+// match nothing: the loop body is wrapped as ()(?:()BODY(?Ck)), whose two hidden groups,
+// numbered in emission order, mark where the loop and the current iteration start; the callout
+// fails an empty iteration after the first, and now and then also checks the deadline.
+// `CaptureLayout` tells the user's groups from the hidden ones. The deadline of the search as
+// a whole is checked between windows of start positions (see `SearchWindow`), not in the text.
 #include "pattern/translation.hpp"
 
 #include "korvel/utf8.hpp"

@@ -68,14 +68,14 @@ struct Step {
                                  RunObserver& observer = RunObserver::none()) const;
 
     /// Checks that placeholders and declared inputs agree and that every output pattern
-    /// compiles. Fails with `Validation`, naming the step by `name`, or by `key` without one.
-    [[nodiscard]] std::expected<void, KorvelError> validate(const std::string& key) const;
-    /// As above, taking the compiled output patterns from `patterns`.
-    [[nodiscard]] std::expected<void, KorvelError> validate(const std::string& key,
-                                                            PatternCache& patterns) const;
+    /// compiles, taking the compiled patterns from `patterns`. Fails with `Validation`, naming
+    /// the step by `name`, or by `key` without one.
+    [[nodiscard]] std::expected<void, KorvelError> validate(
+        const std::string& key, const PatternCache& patterns = PatternCache()) const;
     /// The problems `validate` looks for, in the order it looks, each reported once; at most
     /// `limit` of them.
-    [[nodiscard]] std::vector<StepProblem> problems(const std::string& key, PatternCache& patterns,
+    [[nodiscard]] std::vector<StepProblem> problems(const std::string& key,
+                                                    const PatternCache& patterns,
                                                     std::size_t limit = SIZE_MAX) const;
 };
 

@@ -5,13 +5,8 @@
 #include "step/placeholder.hpp"
 
 namespace korvel {
-std::expected<void, KorvelError> Step::validate(const std::string& key) const {
-    PatternCache patterns;
-    return validate(key, patterns);
-}
-
 std::expected<void, KorvelError> Step::validate(const std::string& key,
-                                                PatternCache& patterns) const {
+                                                const PatternCache& patterns) const {
     std::vector<StepProblem> found = problems(key, patterns, 1);
     if (!found.empty()) {
         return std::unexpected(std::move(found.front().error));
@@ -19,7 +14,7 @@ std::expected<void, KorvelError> Step::validate(const std::string& key,
     return {};
 }
 
-std::vector<StepProblem> Step::problems(const std::string& key, PatternCache& patterns,
+std::vector<StepProblem> Step::problems(const std::string& key, const PatternCache& patterns,
                                         std::size_t limit) const {
     const std::string& shown = name ? *name : key;
     std::vector<StepProblem> found;

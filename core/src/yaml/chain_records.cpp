@@ -9,13 +9,34 @@
 namespace korvel::yaml {
 namespace {
 
-/// `record` once its mapping has been read, or the error that stopped the reading.
+// Each record's keys are named rows: a key, whether it is required, and how its value is read
+// into the record. The record names in error texts ("expected struct Step") are documented for
+// users, so they stay as they are even where the type behind them is called something else.
+
+/// One key of `Record`: the field, and how its value is read and stored.
 template <typename Record>
-Read<Record> finished(Read<void> read, Record& record) {
+struct Row {
+    Field field;
+    Read<void> (*read)(const NodeTree& tree, NodeId value, const Path& at, Record& record);
+};
+
+/// Reads the node `id` as a `Record` whose keys are `rows`, named `expected` in error texts.
+template <typename Record, std::size_t N>
+Read<Record> read_rows(const NodeTree& tree, NodeId id, const Path& path,
+                       std::string_view expected, const std::array<Row<Record>, N>& rows) {
+    std::array<Field, N> fields{};
+    for (std::size_t i = 0; i < N; ++i) {
+        fields[i] = rows[i].field;
+    }
+    Record record;
+    Read<void> read = read_record(tree, id, path, expected, fields,
+                                  [&](std::size_t row, NodeId value, const Path& at) {
+                                      return rows[row].read(tree, value, at, record);
+                                  });
     if (!read) {
         return std::unexpected(std::move(read.error()));
     }
-    return std::move(record);
+    return record;
 }
 
 /// Reads a keyed map whose values are read by `read_value(tree, id, path)`.
@@ -28,124 +49,127 @@ Read<OrderedMap<Value>> read_map_of(const NodeTree& tree, NodeId id, const Path&
 }
 
 Read<Interpreter> read_interpreter(const NodeTree& tree, NodeId id, const Path& path) {
-    static constexpr std::array<Field, 3> kFields{
-        {{"command", true}, {"args", false}, {"extension", true}}};
-    Interpreter interpreter;
-    return finished(
-        read_record(tree, id, path, "struct Interpreter", kFields,
-                    [&](std::size_t field, NodeId value, const Path& at) -> Read<void> {
-                        switch (field) {
-                            case 0:
-                                return store(read_text(tree, value, at), interpreter.command);
-                            case 1:
-                                return store(read_text_list(tree, value, at), interpreter.args);
-                            default:
-                                return store(read_text(tree, value, at), interpreter.extension);
-                        }
-                    }),
-        interpreter);
+    using R = Interpreter;
+    static constexpr std::array<Row<R>, 3> kRows{{
+        {{"command", true},
+         [](const NodeTree& t, NodeId v, const Path& at, R& r) {
+             return store(read_text(t, v, at), r.command);
+         }},
+        {{"args", false},
+         [](const NodeTree& t, NodeId v, const Path& at, R& r) {
+             return store(read_text_list(t, v, at), r.args);
+         }},
+        {{"extension", true},
+         [](const NodeTree& t, NodeId v, const Path& at, R& r) {
+             return store(read_text(t, v, at), r.extension);
+         }},
+    }};
+    return read_rows(tree, id, path, "struct Interpreter", kRows);
 }
 
 Read<Output> read_output(const NodeTree& tree, NodeId id, const Path& path) {
-    static constexpr std::array<Field, 2> kFields{{{"pattern", true}, {"type", false}}};
-    Output output;
-    return finished(read_record(tree, id, path, "struct Output", kFields,
-                                [&](std::size_t field, NodeId value, const Path& at) -> Read<void> {
-                                    if (field == 0) {
-                                        return store(read_text(tree, value, at), output.pattern);
-                                    }
-                                    return store(read_data_type(tree, value, at), output.type);
-                                }),
-                    output);
+    using R = Output;
+    static constexpr std::array<Row<R>, 2> kRows{{
+        {{"pattern", true},
+         [](const NodeTree& t, NodeId v, const Path& at, R& r) {
+             return store(read_text(t, v, at), r.pattern);
+         }},
+        {{"type", false},
+         [](const NodeTree& t, NodeId v, const Path& at, R& r) {
+             return store(read_data_type(t, v, at), r.type);
+         }},
+    }};
+    return read_rows(tree, id, path, "struct Output", kRows);
 }
 
 Read<Parameter> read_parameter(const NodeTree& tree, NodeId id, const Path& path) {
-    static constexpr std::array<Field, 2> kFields{{{"type", false}, {"value", true}}};
-    Parameter parameter;
-    return finished(read_record(tree, id, path, "struct Parameter", kFields,
-                                [&](std::size_t field, NodeId value, const Path& at) -> Read<void> {
-                                    if (field == 0) {
-                                        return store(read_data_type(tree, value, at),
-                                                     parameter.type);
-                                    }
-                                    return store(read_yaml_value(tree, value, at), parameter.value);
-                                }),
-                    parameter);
+    using R = Parameter;
+    static constexpr std::array<Row<R>, 2> kRows{{
+        {{"type", false},
+         [](const NodeTree& t, NodeId v, const Path& at, R& r) {
+             return store(read_data_type(t, v, at), r.type);
+         }},
+        {{"value", true},
+         [](const NodeTree& t, NodeId v, const Path& at, R& r) {
+             return store(read_yaml_value(t, v, at), r.value);
+         }},
+    }};
+    return read_rows(tree, id, path, "struct Parameter", kRows);
 }
 
 Read<ResultRef> read_result_ref(const NodeTree& tree, NodeId id, const Path& path) {
-    static constexpr std::array<Field, 1> kFields{{{"ref", true}}};
-    ResultRef result;
-    return finished(read_record(tree, id, path, "struct ResultRef", kFields,
-                                [&](std::size_t, NodeId value, const Path& at) -> Read<void> {
-                                    return store(read_text(tree, value, at), result.ref);
-                                }),
-                    result);
+    using R = ResultRef;
+    static constexpr std::array<Row<R>, 1> kRows{{
+        {{"ref", true},
+         [](const NodeTree& t, NodeId v, const Path& at, R& r) {
+             return store(read_text(t, v, at), r.ref);
+         }},
+    }};
+    return read_rows(tree, id, path, "struct ResultRef", kRows);
 }
 
 Read<Step> read_step(const NodeTree& tree, NodeId id, const Path& path) {
-    static constexpr std::array<Field, 6> kFields{{{"name", false},
-                                                   {"timeout", false},
-                                                   {"inputs", false},
-                                                   {"type", true},
-                                                   {"script", true},
-                                                   {"outputs", false}}};
-    Step step;
-    return finished(
-        read_record(tree, id, path, "struct Step", kFields,
-                    [&](std::size_t field, NodeId value, const Path& at) -> Read<void> {
-                        switch (field) {
-                            case 0:
-                                return store(read_optional_text(tree, value, at), step.name);
-                            case 1:
-                                return store(read_seconds(tree, value, at), step.timeout);
-                            case 2:
-                                return store(read_inputs(tree, value, at), step.inputs);
-                            case 3:
-                                return store(read_text(tree, value, at), step.type);
-                            case 4:
-                                return store(read_text(tree, value, at), step.script);
-                            default:
-                                return store(read_map_of(tree, value, at, read_output),
-                                             step.outputs);
-                        }
-                    }),
-        step);
+    using R = Step;
+    static constexpr std::array<Row<R>, 6> kRows{{
+        {{"name", false},
+         [](const NodeTree& t, NodeId v, const Path& at, R& r) {
+             return store(read_optional_text(t, v, at), r.name);
+         }},
+        {{"timeout", false},
+         [](const NodeTree& t, NodeId v, const Path& at, R& r) {
+             return store(read_seconds(t, v, at), r.timeout);
+         }},
+        {{"inputs", false},
+         [](const NodeTree& t, NodeId v, const Path& at, R& r) {
+             return store(read_inputs(t, v, at), r.inputs);
+         }},
+        {{"type", true},
+         [](const NodeTree& t, NodeId v, const Path& at, R& r) {
+             return store(read_text(t, v, at), r.type);
+         }},
+        {{"script", true},
+         [](const NodeTree& t, NodeId v, const Path& at, R& r) {
+             return store(read_text(t, v, at), r.script);
+         }},
+        {{"outputs", false},
+         [](const NodeTree& t, NodeId v, const Path& at, R& r) {
+             return store(read_map_of(t, v, at, read_output), r.outputs);
+         }},
+    }};
+    return read_rows(tree, id, path, "struct Step", kRows);
 }
 
 }  // namespace
 
 Read<ChainHelper> read_chain_helper(const NodeTree& tree) {
-    static constexpr std::array<Field, 6> kFields{{{"name", false},
-                                                   {"timeout", false},
-                                                   {"interpreters", false},
-                                                   {"parameters", false},
-                                                   {"steps", false},
-                                                   {"results", false}}};
-    ChainHelper chain;
-    const Path root;
-    return finished(
-        read_record(tree, tree.root(), root, "struct ChainHelper", kFields,
-                    [&](std::size_t field, NodeId value, const Path& at) -> Read<void> {
-                        switch (field) {
-                            case 0:
-                                return store(read_optional_text(tree, value, at), chain.name);
-                            case 1:
-                                return store(read_seconds(tree, value, at), chain.timeout);
-                            case 2:
-                                return store(read_map_of(tree, value, at, read_interpreter),
-                                             chain.interpreters);
-                            case 3:
-                                return store(read_map_of(tree, value, at, read_parameter),
-                                             chain.parameters);
-                            case 4:
-                                return store(read_map_of(tree, value, at, read_step), chain.steps);
-                            default:
-                                return store(read_map_of(tree, value, at, read_result_ref),
-                                             chain.results);
-                        }
-                    }),
-        chain);
+    using R = ChainHelper;
+    static constexpr std::array<Row<R>, 6> kRows{{
+        {{"name", false},
+         [](const NodeTree& t, NodeId v, const Path& at, R& r) {
+             return store(read_optional_text(t, v, at), r.name);
+         }},
+        {{"timeout", false},
+         [](const NodeTree& t, NodeId v, const Path& at, R& r) {
+             return store(read_seconds(t, v, at), r.timeout);
+         }},
+        {{"interpreters", false},
+         [](const NodeTree& t, NodeId v, const Path& at, R& r) {
+             return store(read_map_of(t, v, at, read_interpreter), r.interpreters);
+         }},
+        {{"parameters", false},
+         [](const NodeTree& t, NodeId v, const Path& at, R& r) {
+             return store(read_map_of(t, v, at, read_parameter), r.parameters);
+         }},
+        {{"steps", false},
+         [](const NodeTree& t, NodeId v, const Path& at, R& r) {
+             return store(read_map_of(t, v, at, read_step), r.steps);
+         }},
+        {{"results", false},
+         [](const NodeTree& t, NodeId v, const Path& at, R& r) {
+             return store(read_map_of(t, v, at, read_result_ref), r.results);
+         }},
+    }};
+    return read_rows(tree, tree.root(), Path(), "struct ChainHelper", kRows);
 }
 
 }  // namespace korvel::yaml

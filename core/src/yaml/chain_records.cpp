@@ -22,8 +22,8 @@ struct Row {
 
 /// Reads the node `id` as a `Record` whose keys are `rows`, named `expected` in error texts.
 template <typename Record, std::size_t N>
-Read<Record> read_rows(const NodeTree& tree, NodeId id, const Path& path,
-                       std::string_view expected, const std::array<Row<Record>, N>& rows) {
+Read<Record> read_rows(const NodeTree& tree, NodeId id, const Path& path, std::string_view expected,
+                       const std::array<Row<Record>, N>& rows) {
     std::array<Field, N> fields{};
     for (std::size_t i = 0; i < N; ++i) {
         fields[i] = rows[i].field;

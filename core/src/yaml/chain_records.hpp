@@ -1,7 +1,8 @@
 #pragma once
 
 #include "korvel/chain.hpp"
-#include "yaml/shape_error.hpp"
+#include "yaml/node_tree.hpp"
+#include "yaml/read.hpp"
 
 namespace korvel::yaml {
 

@@ -6,14 +6,11 @@
 
 #include "korvel/yaml_error.hpp"
 #include "yaml/node_path.hpp"
+#include "yaml/read.hpp"
 #include "yaml/node_tree.hpp"
 #include "yaml/scalar_typing.hpp"
 
 namespace korvel::yaml {
-
-/// A value read from the document, or the first error met while reading it.
-template <typename T>
-using Read = std::expected<T, YamlError>;
 
 /// The error `message` about the node `id` found at `path`, placed at the node's position.
 [[nodiscard]] std::unexpected<YamlError> fail(const NodeTree& tree, NodeId id, const Path& path,

@@ -1,7 +1,6 @@
 #include "yaml/scalar_text.hpp"
 
 #include "text.hpp"
-#include "yaml/overloaded.hpp"
 
 namespace korvel::yaml {
 std::string integer_text(const OutOfRangeInteger& integer) {

@@ -45,4 +45,13 @@ struct TagMismatch {
 /// !!binary.
 [[nodiscard]] std::string custom_tag_name(std::string_view tag);
 
+/// A visitor made of several lambdas, one per alternative of a variant (a `ScalarValue`, say).
+template <class... Ts>
+struct Overloaded : Ts... {
+    using Ts::operator()...;
+};
+// Clang before 17 does not deduce aggregate template arguments by itself.
+template <class... Ts>
+Overloaded(Ts...) -> Overloaded<Ts...>;
+
 }  // namespace korvel::yaml

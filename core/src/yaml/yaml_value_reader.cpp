@@ -4,7 +4,6 @@
 #include <unordered_set>
 
 #include "text.hpp"
-#include "yaml/overloaded.hpp"
 #include "yaml/scalar_text.hpp"
 
 namespace korvel::yaml {

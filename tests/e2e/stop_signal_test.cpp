@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -20,6 +21,17 @@ struct StopCase {
     int status;
 };
 
+/// Writes `text` to a FIFO whose reader may already have ended: then the write fails with
+/// EPIPE instead of ending the test with SIGPIPE.
+void write_to_fifo(int fd, std::string_view text) {
+    struct sigaction ignore {};
+    struct sigaction previous {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGPIPE, &ignore, &previous);
+    [[maybe_unused]] const ssize_t written = ::write(fd, text.data(), text.size());
+    ::sigaction(SIGPIPE, &previous, nullptr);
+}
+
 TEST(StopSignal, EndsTheRunWithoutAReportAndWith128PlusTheSignal) {
     const std::vector<StopCase> cases = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}};
     for (const auto& c : cases) {
@@ -31,7 +43,7 @@ TEST(StopSignal, EndsTheRunWithoutAReportAndWith128PlusTheSignal) {
         const KorvelRun run = run_korvel({fifo}, [&](pid_t korvel) {
             const int writer = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
             ::kill(korvel, c.signal);
-            [[maybe_unused]] const ssize_t written = ::write(writer, "\xff", 1);
+            write_to_fifo(writer, "\xff");
             ::close(writer);
         });
         EXPECT_EQ(run.status, c.status) << c.signal;
@@ -100,7 +112,7 @@ TEST(StopSignal, ASignalIgnoredAtStartStaysIgnored) {
             const int writer = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
             ::kill(korvel, signal);
             const std::string chain = "steps:\n  a:\n    type: bash\n    script: echo still here\n";
-            [[maybe_unused]] const ssize_t written = ::write(writer, chain.data(), chain.size());
+            write_to_fifo(writer, chain);
             ::close(writer);
         };
         const KorvelRun run = run_korvel({fifo}, options);

@@ -72,19 +72,7 @@ std::optional<std::string> text_as(DataType type, const YamlValue& value) {
 }
 
 std::string expected_name(DataType type) {
-    switch (type) {
-        case DataType::String:
-            return "string";
-        case DataType::Int:
-            return "int";
-        case DataType::Float:
-            return "float";
-        case DataType::Bool:
-            return "bool";
-        case DataType::Datetime:
-            return "datetime string";
-    }
-    std::unreachable();
+    return type == DataType::Datetime ? "datetime string" : std::string(data_type_keyword(type));
 }
 
 }  // namespace
@@ -106,6 +94,22 @@ std::optional<DataType> data_type_from_keyword(std::string_view keyword) {
         return DataType::Datetime;
     }
     return std::nullopt;
+}
+
+std::string_view data_type_keyword(DataType type) {
+    switch (type) {
+        case DataType::String:
+            return "string";
+        case DataType::Int:
+            return "int";
+        case DataType::Float:
+            return "float";
+        case DataType::Bool:
+            return "bool";
+        case DataType::Datetime:
+            return "datetime";
+    }
+    std::unreachable();
 }
 
 std::expected<std::string, KorvelError> to_string_value(DataType type, const YamlValue& value) {

@@ -10,22 +10,6 @@
 namespace korvel::cli {
 namespace {
 
-std::string_view keyword(DataType type) {
-    switch (type) {
-        case DataType::String:
-            return "string";
-        case DataType::Int:
-            return "int";
-        case DataType::Float:
-            return "float";
-        case DataType::Bool:
-            return "bool";
-        case DataType::Datetime:
-            return "datetime";
-    }
-    std::unreachable();
-}
-
 /// `text` as a plain scalar would be read into a value of `type`, or nothing when the type
 /// refuses it.
 std::optional<YamlValue> read_as(DataType type, const std::string& text) {
@@ -63,7 +47,9 @@ std::string declared_list(const OrderedMap<Parameter>& parameters) {
     std::string list = "declared parameters: ";
     bool first = true;
     for (const auto& [name, parameter] : parameters) {
-        list += (first ? "'" : ", '") + name + "' (" + std::string(keyword(parameter.type)) + ")";
+        list += (first ? "'" : ", '") + name + "' (";
+        list += data_type_keyword(parameter.type);
+        list += ")";
         first = false;
     }
     return list;
@@ -84,7 +70,7 @@ std::expected<void, std::string> apply_settings(std::span<const ParameterSetting
         auto value = read_as(declared->type, setting.value);
         if (!value) {
             return std::unexpected("Parameter '" + setting.name + "' is of type " +
-                                   std::string(keyword(declared->type)) + ", which '" +
+                                   std::string(data_type_keyword(declared->type)) + ", which '" +
                                    setting.value + "' of '" + option + "' is not; " +
                                    declared_list(parameters));
         }

@@ -1,14 +1,15 @@
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "run_korvel.hpp"
+#include "terminal_screen.hpp"
 
 namespace korvel::testing {
 namespace {
@@ -17,55 +18,30 @@ namespace {
 class InteractiveShell {
   public:
     InteractiveShell() {
-        pid_ = ::forkpty(&master_, nullptr, nullptr, nullptr);
+        int master = -1;
+        pid_ = ::forkpty(&master, nullptr, nullptr, nullptr);
         if (pid_ == 0) {
             ::setenv("PS1", "$ ", 1);
             ::setenv("TERM", "dumb", 1);
             ::execl("/bin/bash", "bash", "--norc", "--noprofile", "-i", nullptr);
             ::_exit(127);
         }
+        terminal_.emplace(master);
     }
     ~InteractiveShell() {
         ::kill(pid_, SIGKILL);
         ::waitpid(pid_, nullptr, 0);
-        ::close(master_);
     }
     InteractiveShell(const InteractiveShell&) = delete;
     InteractiveShell& operator=(const InteractiveShell&) = delete;
 
-    void type(const std::string& keys) {
-        [[maybe_unused]] const ssize_t written = ::write(master_, keys.data(), keys.size());
-    }
-
-    /// Reads what the terminal shows until `text` appears after everything awaited before, or
-    /// until `seconds` pass; returns whether it appeared.
-    bool await(const std::string& text, int seconds = 10) {
-        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (screen_.find(text, seen_) == std::string::npos) {
-            if (std::chrono::steady_clock::now() > give_up) {
-                return false;
-            }
-            pollfd ready{master_, POLLIN, 0};
-            if (::poll(&ready, 1, 100) > 0) {
-                char chunk[4096];
-                const ssize_t count = ::read(master_, chunk, sizeof chunk);
-                if (count <= 0) {
-                    return false;
-                }
-                screen_.append(chunk, static_cast<std::size_t>(count));
-            }
-        }
-        seen_ = screen_.find(text, seen_) + text.size();
-        return true;
-    }
-
-    [[nodiscard]] const std::string& screen() const { return screen_; }
+    void type(const std::string& keys) { terminal_->type(keys); }
+    bool await(const std::string& text, int seconds = 10) { return terminal_->await(text, seconds); }
+    [[nodiscard]] const std::string& screen() const { return terminal_->shown(); }
 
   private:
-    int master_ = -1;
     pid_t pid_ = -1;
-    std::string screen_;
-    std::size_t seen_ = 0;
+    std::optional<TerminalScreen> terminal_;
 };
 
 // In a pipeline, Ctrl-Z during a step once stopped korvel alone: the shell, waiting for the

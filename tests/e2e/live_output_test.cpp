@@ -1,17 +1,18 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "run_korvel.hpp"
+#include "terminal_screen.hpp"
 
 namespace korvel::testing {
 namespace {
@@ -26,7 +27,8 @@ class KorvelOnTerminal {
         winsize size{};
         size.ws_row = 24;
         size.ws_col = columns;
-        pid_ = ::forkpty(&master_, nullptr, nullptr, &size);
+        int master = -1;
+        pid_ = ::forkpty(&master, nullptr, nullptr, &size);
         if (pid_ == 0) {
             ::setenv("TERM", "xterm", 1);
             for (const std::string& entry : environment) {
@@ -42,38 +44,23 @@ class KorvelOnTerminal {
             ::execv(KORVEL_BINARY, argv.data());
             ::_exit(127);
         }
+        terminal_.emplace(master);
     }
     ~KorvelOnTerminal() {
         if (status_ < 0) {
             ::kill(pid_, SIGKILL);
             ::waitpid(pid_, nullptr, 0);
         }
-        ::close(master_);
     }
     KorvelOnTerminal(const KorvelOnTerminal&) = delete;
     KorvelOnTerminal& operator=(const KorvelOnTerminal&) = delete;
 
-    void type(const std::string& keys) {
-        [[maybe_unused]] const ssize_t written = ::write(master_, keys.data(), keys.size());
-    }
-
-    /// Reads what the terminal shows until `text` appears after everything awaited before, or
-    /// until `seconds` pass; returns whether it appeared.
-    bool await(const std::string& text, int seconds = 10) {
-        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (screen_.find(text, seen_) == std::string::npos) {
-            if (std::chrono::steady_clock::now() > give_up || !read_some()) {
-                return false;
-            }
-        }
-        seen_ = screen_.find(text, seen_) + text.size();
-        return true;
-    }
+    void type(const std::string& keys) { terminal_->type(keys); }
+    bool await(const std::string& text, int seconds = 10) { return terminal_->await(text, seconds); }
 
     /// Reads everything until korvel ends; returns its exit status (128 + N after signal N).
     int finish() {
-        while (read_some()) {
-        }
+        terminal_->read_to_end();
         int status = 0;
         ::waitpid(pid_, &status, 0);
         status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -81,29 +68,12 @@ class KorvelOnTerminal {
     }
 
     [[nodiscard]] bool running() const { return ::waitpid(pid_, nullptr, WNOHANG) == 0; }
-    [[nodiscard]] const std::string& screen() const { return screen_; }
+    [[nodiscard]] const std::string& screen() const { return terminal_->shown(); }
 
   private:
-    /// One read of the terminal, waiting up to 100 ms; false once korvel has closed it.
-    bool read_some() {
-        pollfd ready{master_, POLLIN, 0};
-        if (::poll(&ready, 1, 100) <= 0) {
-            return true;
-        }
-        char chunk[4096];
-        const ssize_t count = ::read(master_, chunk, sizeof chunk);
-        if (count <= 0) {
-            return false;
-        }
-        screen_.append(chunk, static_cast<std::size_t>(count));
-        return true;
-    }
-
-    int master_ = -1;
     pid_t pid_ = -1;
     int status_ = -1;
-    std::string screen_;
-    std::size_t seen_ = 0;
+    std::optional<TerminalScreen> terminal_;
 };
 
 std::string read_file(const std::string& path) {

@@ -48,94 +48,67 @@ Read<OrderedMap<Value>> read_map_of(const NodeTree& tree, NodeId id, const Path&
         tree, id, path, [&](NodeId value, const Path& at) { return read_value(tree, value, at); });
 }
 
+/// The row of `key`, whose value `ReadValue` reads into the member `Member` of the record.
+template <typename Record, auto Member, auto ReadValue>
+constexpr Row<Record> row(std::string_view key, bool required) {
+    return {{key, required},
+            [](const NodeTree& tree, NodeId value, const Path& at, Record& record) {
+                return store(ReadValue(tree, value, at), record.*Member);
+            }};
+}
+
+/// Reads a keyed map whose values `ReadValue` reads.
+template <auto ReadValue>
+auto read_map(const NodeTree& tree, NodeId id, const Path& path) {
+    return read_map_of(tree, id, path, ReadValue);
+}
+
 Read<Interpreter> read_interpreter(const NodeTree& tree, NodeId id, const Path& path) {
     using R = Interpreter;
-    static constexpr std::array<Row<R>, 3> kRows{{
-        {{"command", true},
-         [](const NodeTree& t, NodeId v, const Path& at, R& r) {
-             return store(read_text(t, v, at), r.command);
-         }},
-        {{"args", false},
-         [](const NodeTree& t, NodeId v, const Path& at, R& r) {
-             return store(read_text_list(t, v, at), r.args);
-         }},
-        {{"extension", true},
-         [](const NodeTree& t, NodeId v, const Path& at, R& r) {
-             return store(read_text(t, v, at), r.extension);
-         }},
-    }};
+    static constexpr std::array<Row<R>, 3> kRows{
+        row<R, &R::command, read_text>("command", true),
+        row<R, &R::args, read_text_list>("args", false),
+        row<R, &R::extension, read_text>("extension", true),
+    };
     return read_rows(tree, id, path, "struct Interpreter", kRows);
 }
 
 Read<Output> read_output(const NodeTree& tree, NodeId id, const Path& path) {
     using R = Output;
-    static constexpr std::array<Row<R>, 2> kRows{{
-        {{"pattern", true},
-         [](const NodeTree& t, NodeId v, const Path& at, R& r) {
-             return store(read_text(t, v, at), r.pattern);
-         }},
-        {{"type", false},
-         [](const NodeTree& t, NodeId v, const Path& at, R& r) {
-             return store(read_data_type(t, v, at), r.type);
-         }},
-    }};
+    static constexpr std::array<Row<R>, 2> kRows{
+        row<R, &R::pattern, read_text>("pattern", true),
+        row<R, &R::type, read_data_type>("type", false),
+    };
     return read_rows(tree, id, path, "struct Output", kRows);
 }
 
 Read<Parameter> read_parameter(const NodeTree& tree, NodeId id, const Path& path) {
     using R = Parameter;
-    static constexpr std::array<Row<R>, 2> kRows{{
-        {{"type", false},
-         [](const NodeTree& t, NodeId v, const Path& at, R& r) {
-             return store(read_data_type(t, v, at), r.type);
-         }},
-        {{"value", true},
-         [](const NodeTree& t, NodeId v, const Path& at, R& r) {
-             return store(read_yaml_value(t, v, at), r.value);
-         }},
-    }};
+    static constexpr std::array<Row<R>, 2> kRows{
+        row<R, &R::type, read_data_type>("type", false),
+        row<R, &R::value, read_yaml_value>("value", true),
+    };
     return read_rows(tree, id, path, "struct Parameter", kRows);
 }
 
 Read<ResultRef> read_result_ref(const NodeTree& tree, NodeId id, const Path& path) {
     using R = ResultRef;
-    static constexpr std::array<Row<R>, 1> kRows{{
-        {{"ref", true},
-         [](const NodeTree& t, NodeId v, const Path& at, R& r) {
-             return store(read_text(t, v, at), r.ref);
-         }},
-    }};
+    static constexpr std::array<Row<R>, 1> kRows{
+        row<R, &R::ref, read_text>("ref", true),
+    };
     return read_rows(tree, id, path, "struct ResultRef", kRows);
 }
 
 Read<Step> read_step(const NodeTree& tree, NodeId id, const Path& path) {
     using R = Step;
-    static constexpr std::array<Row<R>, 6> kRows{{
-        {{"name", false},
-         [](const NodeTree& t, NodeId v, const Path& at, R& r) {
-             return store(read_optional_text(t, v, at), r.name);
-         }},
-        {{"timeout", false},
-         [](const NodeTree& t, NodeId v, const Path& at, R& r) {
-             return store(read_seconds(t, v, at), r.timeout);
-         }},
-        {{"inputs", false},
-         [](const NodeTree& t, NodeId v, const Path& at, R& r) {
-             return store(read_inputs(t, v, at), r.inputs);
-         }},
-        {{"type", true},
-         [](const NodeTree& t, NodeId v, const Path& at, R& r) {
-             return store(read_text(t, v, at), r.type);
-         }},
-        {{"script", true},
-         [](const NodeTree& t, NodeId v, const Path& at, R& r) {
-             return store(read_text(t, v, at), r.script);
-         }},
-        {{"outputs", false},
-         [](const NodeTree& t, NodeId v, const Path& at, R& r) {
-             return store(read_map_of(t, v, at, read_output), r.outputs);
-         }},
-    }};
+    static constexpr std::array<Row<R>, 6> kRows{
+        row<R, &R::name, read_optional_text>("name", false),
+        row<R, &R::timeout, read_seconds>("timeout", false),
+        row<R, &R::inputs, read_inputs>("inputs", false),
+        row<R, &R::type, read_text>("type", true),
+        row<R, &R::script, read_text>("script", true),
+        row<R, &R::outputs, read_map<read_output>>("outputs", false),
+    };
     return read_rows(tree, id, path, "struct Step", kRows);
 }
 
@@ -143,32 +116,14 @@ Read<Step> read_step(const NodeTree& tree, NodeId id, const Path& path) {
 
 Read<ChainHelper> read_chain_helper(const NodeTree& tree) {
     using R = ChainHelper;
-    static constexpr std::array<Row<R>, 6> kRows{{
-        {{"name", false},
-         [](const NodeTree& t, NodeId v, const Path& at, R& r) {
-             return store(read_optional_text(t, v, at), r.name);
-         }},
-        {{"timeout", false},
-         [](const NodeTree& t, NodeId v, const Path& at, R& r) {
-             return store(read_seconds(t, v, at), r.timeout);
-         }},
-        {{"interpreters", false},
-         [](const NodeTree& t, NodeId v, const Path& at, R& r) {
-             return store(read_map_of(t, v, at, read_interpreter), r.interpreters);
-         }},
-        {{"parameters", false},
-         [](const NodeTree& t, NodeId v, const Path& at, R& r) {
-             return store(read_map_of(t, v, at, read_parameter), r.parameters);
-         }},
-        {{"steps", false},
-         [](const NodeTree& t, NodeId v, const Path& at, R& r) {
-             return store(read_map_of(t, v, at, read_step), r.steps);
-         }},
-        {{"results", false},
-         [](const NodeTree& t, NodeId v, const Path& at, R& r) {
-             return store(read_map_of(t, v, at, read_result_ref), r.results);
-         }},
-    }};
+    static constexpr std::array<Row<R>, 6> kRows{
+        row<R, &R::name, read_optional_text>("name", false),
+        row<R, &R::timeout, read_seconds>("timeout", false),
+        row<R, &R::interpreters, read_map<read_interpreter>>("interpreters", false),
+        row<R, &R::parameters, read_map<read_parameter>>("parameters", false),
+        row<R, &R::steps, read_map<read_step>>("steps", false),
+        row<R, &R::results, read_map<read_result_ref>>("results", false),
+    };
     return read_rows(tree, tree.root(), Path(), "struct ChainHelper", kRows);
 }
 
